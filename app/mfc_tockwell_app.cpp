@@ -10,6 +10,7 @@
 #include "error_box.h"
 #include "local_time.h"
 #include "mfc_tockwell_dlg.h"
+#include "output_devices.h"
 #include "sqlite_store.h"
 #include "termination_signals.h"
 
@@ -56,7 +57,10 @@ int CMFCTockwellApp::OnRun() {
     SqliteStore store(DefaultRegistryPath());
     SystemCalendar calendar;
     EnsureStoredDefaults(store);
-    CMFCTockwellDlg window(ClockServices{.store = store, .calendar = calendar});
+    CMFCTockwellDlg window(ClockServices{.store = store,
+                                         .calendar = calendar,
+                                         .open_voice = OpenSpeechServiceVoice,
+                                         .open_sound = OpenAlarmPlayer});
     main_window_ = &window;
     SetTopWindow(&window);
     const TerminationSignals signals([this] { RequestTermination(); });

@@ -31,9 +31,13 @@ LocalTimeFields LocalTimeFieldsOf(TimePoint time_point) {
 }
 
 LocalDateTime SystemCalendar::Now() const {
+  return DateTimeOf(CurrentTimePoint()).value_or(LocalDateTime{});
+}
+
+std::optional<LocalDateTime> SystemCalendar::DateTimeOf(TimePoint time_point) const {
   std::tm local{};
-  if (!ToLocalTm(CurrentTimePoint(), local)) {
-    return LocalDateTime{};
+  if (!ToLocalTm(time_point, local)) {
+    return std::nullopt;
   }
   return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                        local.tm_hour,        local.tm_min,     local.tm_sec};

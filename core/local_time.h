@@ -41,6 +41,8 @@ class LocalCalendar {
   virtual std::optional<TimePoint> ToTimePoint(const LocalDateTime& local) const = 0;
   // The local hour, minute, second and weekday of a time point.
   virtual LocalTimeFields FieldsOf(TimePoint time_point) const = 0;
+  // The local date and time of day of a time point; nothing when it cannot be converted.
+  virtual std::optional<LocalDateTime> DateTimeOf(TimePoint time_point) const = 0;
 };
 
 // The real clock and the C library's conversions.
@@ -49,6 +51,7 @@ class SystemCalendar final : public LocalCalendar {
   LocalDateTime Now() const override;
   std::optional<TimePoint> ToTimePoint(const LocalDateTime& local) const override;
   LocalTimeFields FieldsOf(TimePoint time_point) const override;
+  std::optional<LocalDateTime> DateTimeOf(TimePoint time_point) const override;
 };
 
 // The current instant, read once per tick.

@@ -16,6 +16,9 @@ class FixedCalendar final : public LocalCalendar {
   LocalTimeFields FieldsOf(TimePoint time_point) const override {
     return system_.FieldsOf(time_point);
   }
+  std::optional<LocalDateTime> DateTimeOf(TimePoint time_point) const override {
+    return system_.DateTimeOf(time_point);
+  }
 
  private:
   LocalDateTime now_;

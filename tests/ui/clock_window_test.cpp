@@ -13,6 +13,7 @@
 
 #include "about_dlg.h"
 #include "memory_store.h"
+#include "output_devices.h"
 #include "settings_dlg.h"
 #include "test_files.h"
 #include "time_zone_guard.h"
@@ -68,8 +69,13 @@ class ClockWindowTest : public ::testing::Test {
     window_ = new CMFCTockwellDlg(ClockServices{
         .store = store_,
         .calendar = calendar_,
-        .current_time = [this, start] { return start + SecondsOpen(); },
         .open_voice = [log = voice_] { return std::make_unique<FakeVoice>(log); },
+        .open_sound = OpenAlarmPlayer,
+        .wall_clock =
+            [this, start] {
+              return std::chrono::system_clock::time_point(
+                  std::chrono::seconds(start + SecondsOpen()));
+            },
     });
     return *window_;
   }

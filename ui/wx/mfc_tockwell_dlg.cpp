@@ -1,7 +1,5 @@
 #include "mfc_tockwell_dlg.h"
 
-#include <chrono>
-#include <thread>
 #include <utility>
 
 #include <wx/button.h>
@@ -28,8 +26,7 @@ constexpr int kDisplayPointSize = 40;
 CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
     : wxDialog(nullptr, wxID_ANY, kCaption, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
-      services_(std::move(services)),
-      voice_(services_.open_voice()),
+      clock_(std::move(services), *this),
       timer_(this) {
   // The toolkit paints the window's background itself. The default erase style would also
   // build a drawing context on every repaint, which on GTK looks up the theme's colours and font
@@ -95,10 +92,8 @@ void CMFCTockwellDlg::RequestExit() {
 
 void CMFCTockwellDlg::OnInitDialog(wxInitDialogEvent& event) {
   event.Skip();
-  LoadSettings(services_.store, services_.calendar, settings_);
+  clock_.Initialise();
   timer_.Start(kTickMilliseconds);
-  player_.Init();
-  running_ = true;
   // The first tick comes from the queue as soon as the window shows, not a period later.
   tick_queued_ = true;
   CallAfter(&CMFCTockwellDlg::RunTick);
@@ -117,28 +112,22 @@ void CMFCTockwellDlg::OnTimer(wxTimerEvent&) {
 
 void CMFCTockwellDlg::RunTick() {
   tick_queued_ = false;
-  if (!running_) {
-    return;
-  }
   try {
-    const TimePoint instant = services_.current_time();
-    RunClockTick(LocalTimeFieldsOf(instant), LocalTimeFieldsOf(settings_.alarm_time), settings_,
-                 flags_, *this);
+    clock_.Tick();
   } catch (...) {
     ReportCurrentException();
   }
 }
 
 void CMFCTockwellDlg::OnSettingsClicked(wxCommandEvent&) {
-  CSettingsDlg dialog(this, settings_, services_.calendar);
+  CSettingsDlg dialog(this, clock_.settings(), clock_.calendar());
   if (dialog.ShowModal() == wxID_OK) {
-    settings_ = dialog.settings();
+    clock_.AcceptSettings(dialog.settings());
   }
 }
 
 void CMFCTockwellDlg::OnStopSoundClicked(wxCommandEvent&) {
-  player_.Stop();
-  flags_.ringing = 0;
+  clock_.StopSound();
 }
 
 void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
@@ -163,17 +152,15 @@ void CMFCTockwellDlg::OnAboutCommand(wxCommandEvent&) {
 }
 
 void CMFCTockwellDlg::OnDestroy() {
-  if (!running_) {
+  if (!clock_.running()) {
     return;
   }
-  running_ = false;
+  timer_.Stop();
   try {
-    SaveSettings(services_.store, services_.calendar, settings_);
+    clock_.Close();
   } catch (...) {
     ReportCurrentException();
   }
-  timer_.Stop();
-  player_.Shutdown();
 }
 
 void CMFCTockwellDlg::ShowTime(const std::u16string& text) {
@@ -184,19 +171,7 @@ void CMFCTockwellDlg::ShowTime(const std::u16string& text) {
   time_display_->SetLabel(ToWx(time_text_));
 }
 
-void CMFCTockwellDlg::SpeakHour(const std::u16string& text) {
-  voice_->Speak(text);
-}
-
-bool CMFCTockwellDlg::StartAlarmSound(const std::u16string& sound_file) {
-  return player_.Start(sound_file);
-}
-
-void CMFCTockwellDlg::Pause(std::uint32_t milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-void CMFCTockwellDlg::ShowSoundError(const std::u16string& message) {
+void CMFCTockwellDlg::ShowError(const std::u16string& message) {
   ShowErrorBox(ToWx(message), this);
 }
 

@@ -1,7 +1,5 @@
 #include "settings_rules.h"
 
-#include <ctime>
-
 #include "text.h"
 
 namespace tockwell {
@@ -15,17 +13,14 @@ std::int32_t CheckStateOf(std::int32_t& flag) {
 
 std::optional<TimePoint> WithTimeOfDay(TimePoint time_point, int hour, int minute, int second,
                                        const LocalCalendar& calendar) {
-  const std::time_t seconds = static_cast<std::time_t>(time_point);
-  std::tm local{};
-  if (localtime_r(&seconds, &local) == nullptr) {
+  std::optional<LocalDateTime> local = calendar.DateTimeOf(time_point);
+  if (!local) {
     return std::nullopt;
   }
-  return calendar.ToTimePoint(LocalDateTime{.year = local.tm_year + 1900,
-                                            .month = local.tm_mon + 1,
-                                            .day = local.tm_mday,
-                                            .hour = hour,
-                                            .minute = minute,
-                                            .second = second});
+  local->hour = hour;
+  local->minute = minute;
+  local->second = second;
+  return calendar.ToTimePoint(*local);
 }
 
 bool SoundFileMissing(std::int32_t alarm_on, std::u16string sound_file) {

@@ -1,26 +1,22 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
 #include <string>
 
 #include <wx/dialog.h>
 #include <wx/iconbndl.h>
 #include <wx/timer.h>
 
-#include "alarm_player.h"
-#include "alarm_settings.h"
+#include "alarm_clock.h"
 #include "clock_services.h"
-#include "clock_tick.h"
-#include "hour_voice.h"
+#include "clock_view.h"
 
 class wxStaticText;
 
 namespace tockwell {
 
-// The clock's one window. It owns everything that lives while the program runs: the settings,
-// the tick's flags, the sound and the voice. Its modal run is the program's run.
-class CMFCTockwellDlg final : public wxDialog, private ClockTickSink {
+// The clock's one window: it shows the clock engine it owns and forwards the user's actions to
+// it. Its modal run is the program's run.
+class CMFCTockwellDlg final : public wxDialog, private ClockView {
  public:
   enum ControlId {
     kTimeDisplayId = 1000,
@@ -31,8 +27,8 @@ class CMFCTockwellDlg final : public wxDialog, private ClockTickSink {
   explicit CMFCTockwellDlg(ClockServices services);
   ~CMFCTockwellDlg() override;  // saves the settings, whichever way the window was closed
 
-  const AlarmSettings& settings() const { return settings_; }
-  const ClockTickFlags& tick_flags() const { return flags_; }
+  const AlarmSettings& settings() const { return clock_.settings(); }
+  const ClockTickFlags& tick_flags() const { return clock_.tick_flags(); }
 
   // Closes the window as "E&xit" does; only while no other modal window is open over it.
   void RequestExit();
@@ -51,21 +47,15 @@ class CMFCTockwellDlg final : public wxDialog, private ClockTickSink {
   void OnDestroy();
 
   void ShowTime(const std::u16string& text) override;
-  void SpeakHour(const std::u16string& text) override;
-  bool StartAlarmSound(const std::u16string& sound_file) override;
-  void Pause(std::uint32_t milliseconds) override;
-  void ShowSoundError(const std::u16string& message) override;
+  void ShowError(const std::u16string& message) override;
+  void AlarmStarted() override {}
+  void AlarmStopped() override {}
 
-  ClockServices services_;
+  AlarmClock clock_;
   std::u16string time_text_;
   wxStaticText* time_display_ = nullptr;
   wxWindow* exit_button_ = nullptr;
-  AlarmSettings settings_;
-  ClockTickFlags flags_;
-  AlarmPlayer player_;
-  std::unique_ptr<HourVoice> voice_;
   wxTimer timer_;
-  bool running_ = false;  // between the initialisation and the closing work
   bool tick_queued_ = false;
 };
 

@@ -1,7 +1,8 @@
-#include "hour_voice.h"
+#include "output_devices.h"
 
 #include <utility>
 
+#include "alarm_player.h"
 #include "tockwell_error.h"
 #include "voice_announcer.h"
 
@@ -25,6 +26,20 @@ class UnavailableVoice final : public HourVoice {
   TockwellError why_;
 };
 
+class PlayerSound final : public AlarmSound {
+ public:
+  PlayerSound() { player_.Init(); }
+  ~PlayerSound() override { player_.Shutdown(); }
+  PlayerSound(const PlayerSound&) = delete;
+  PlayerSound& operator=(const PlayerSound&) = delete;
+
+  bool Start(const std::u16string& path) override { return player_.Start(path); }
+  void Stop() override { player_.Stop(); }
+
+ private:
+  AlarmPlayer player_;
+};
+
 }  // namespace
 
 std::unique_ptr<HourVoice> OpenSpeechServiceVoice() {
@@ -33,6 +48,10 @@ std::unique_ptr<HourVoice> OpenSpeechServiceVoice() {
   } catch (const TockwellError& error) {
     return std::make_unique<UnavailableVoice>(error);
   }
+}
+
+std::unique_ptr<AlarmSound> OpenAlarmPlayer() {
+  return std::make_unique<PlayerSound>();
 }
 
 }  // namespace tockwell

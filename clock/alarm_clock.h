@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+
+#include "alarm_settings.h"
+#include "clock_services.h"
+#include "clock_tick.h"
+#include "clock_view.h"
+
+namespace tockwell {
+
+// What the clock window owns and does, without the window: the settings and their passes, the
+// tick's flags, the alarm sound and the voice. A front end forwards the user's actions here
+// and shows what it is told through its ClockView.
+class AlarmClock final : private ClockTickSink {
+ public:
+  // Opens the voice at once, as the window's construction does.
+  AlarmClock(ClockServices services, ClockView& view);
+  ~AlarmClock();  // closes, if Close has not run
+  AlarmClock(const AlarmClock&) = delete;
+  AlarmClock& operator=(const AlarmClock&) = delete;
+
+  // Loads the settings and opens the sound system. Ticks do nothing before this.
+  void Initialise();
+  // One run of the clock at the wall clock's current instant. False only when the alarm sound
+  // failed to start (and the failure was shown). A voice that fails is shown too.
+  bool Tick();
+  // The settings dialog's values, after OK; the tick's flags and a ringing sound stay.
+  void AcceptSettings(const AlarmSettings& edited);
+  void StopSound();
+  // Saves the settings and shuts the sound system down; ticks do nothing afterwards.
+  void Close();
+
+  bool running() const { return running_; }
+  const AlarmSettings& settings() const { return settings_; }
+  const ClockTickFlags& tick_flags() const { return flags_; }
+  const LocalCalendar& calendar() const { return services_.calendar; }
+
+ private:
+  void ShowTime(const std::u16string& text) override;
+  void SpeakHour(const std::u16string& text) override;
+  bool StartAlarmSound(const std::u16string& sound_file) override;
+  void Pause(std::uint32_t milliseconds) override;
+  void ShowSoundError(const std::u16string& message) override;
+
+  ClockServices services_;
+  ClockView& view_;
+  AlarmSettings settings_;
+  ClockTickFlags flags_;
+  std::unique_ptr<HourVoice> voice_;
+  std::unique_ptr<AlarmSound> sound_;
+  bool running_ = false;
+};
+
+}  // namespace tockwell

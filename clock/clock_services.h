@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "alarm_sound.h"
+#include "hour_voice.h"
+#include "local_time.h"
+#include "settings_store.h"
+
+namespace tockwell {
+
+using WallClock = std::function<std::chrono::system_clock::time_point()>;
+using Sleeper = std::function<void(std::uint32_t milliseconds)>;
+
+void SleepFor(std::uint32_t milliseconds);
+
+// The outside world as the clock sees it. The program passes the real ones (output_devices.h);
+// tests pass a store in memory, a clock they move, and a voice and a sound they can break.
+struct ClockServices {
+  SettingsStore& store;
+  const LocalCalendar& calendar;
+  HourVoiceFactory open_voice;
+  AlarmSoundFactory open_sound;
+  WallClock wall_clock = [] { return std::chrono::system_clock::now(); };
+  Sleeper pause = SleepFor;
+};
+
+}  // namespace tockwell

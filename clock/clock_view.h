@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace tockwell {
+
+// The window that shows the clock, as the clock engine sees it. Each front end implements it.
+class ClockView {
+ public:
+  // The display shows the text when this returns.
+  virtual void ShowTime(const std::u16string& text) = 0;
+  // An error box with the application's name as caption; returns when the user has closed it.
+  // Further ticks may run meanwhile.
+  virtual void ShowError(const std::u16string& message) = 0;
+  // The alarm sound began to loop, and later ended (stopped by the user, or by closing).
+  virtual void AlarmStarted() = 0;
+  virtual void AlarmStopped() = 0;
+
+ protected:
+  ~ClockView() = default;
+};
+
+}  // namespace tockwell

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tockwell {
+
+// What the clock needs of a voice: say one text now, without waiting for it.
+class HourVoice {
+ public:
+  virtual ~HourVoice() = default;
+  // Throws TockwellError when the text cannot be handed to the speech service.
+  virtual void Speak(const std::u16string& text) = 0;
+};
+
+using HourVoiceFactory = std::function<std::unique_ptr<HourVoice>()>;
+
+}  // namespace tockwell

@@ -53,6 +53,16 @@ bool AlarmClock::Tick() {
   }
 }
 
+std::chrono::milliseconds AlarmClock::NextTickDelay() const {
+  // A timer never fires early on either platform, but the wall clock it is measured against
+  // may be read a little early; the margin keeps the tick inside the new second.
+  constexpr std::chrono::milliseconds kMargin{5};
+  const auto now = services_.wall_clock().time_since_epoch();
+  const auto into_second = now - std::chrono::floor<std::chrono::seconds>(now);
+  return std::chrono::ceil<std::chrono::milliseconds>(std::chrono::seconds(1) - into_second) +
+         kMargin;
+}
+
 void AlarmClock::AcceptSettings(const AlarmSettings& edited) {
   settings_ = edited;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "alarm_settings.h"
@@ -25,6 +26,9 @@ class AlarmClock final : private ClockTickSink {
   // One run of the clock at the wall clock's current instant. False only when the alarm sound
   // failed to start (and the failure was shown). A voice that fails is shown too.
   bool Tick();
+  // How long the front end's one-shot timer waits for the next tick: until just after the wall
+  // clock's next whole second, so that each second is shown as it begins.
+  std::chrono::milliseconds NextTickDelay() const;
   // The settings dialog's values, after OK; the tick's flags and a ringing sound stay.
   void AcceptSettings(const AlarmSettings& edited);
   void StopSound();

@@ -15,6 +15,9 @@ class ClockView {
   // The alarm sound began to loop, and later ended (stopped by the user, or by closing).
   virtual void AlarmStarted() = 0;
   virtual void AlarmStopped() = 0;
+  // Brings the window to the front with a message the user must see on return, such as an
+  // alarm that came and went while the clock could not ring it.
+  virtual void ShowMissedAlarm(const std::u16string& message) = 0;
 
  protected:
   ~ClockView() = default;

@@ -189,5 +189,19 @@ TEST_F(AlarmClockTest, ClosingWhileRingingEndsTheAlarmForTheView) {
   EXPECT_EQ(log_->calls, (Calls{"CloseSound", "AlarmStopped"}));
 }
 
+TEST_F(AlarmClockTest, NextTickComesJustAfterTheNextWholeSecond) {
+  AlarmClock& clock = Open();
+  struct Row {
+    std::chrono::milliseconds into_second;
+    std::chrono::milliseconds delay;
+  };
+  const Row rows[] = {{0ms, 1005ms}, {1ms, 1004ms}, {7ms, 998ms}, {500ms, 505ms}, {999ms, 6ms}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.into_second.count());
+    SetTime(Local(9, 0, 0), row.into_second);
+    EXPECT_EQ(clock.NextTickDelay(), row.delay);
+  }
+}
+
 }  // namespace
 }  // namespace tockwell::testing

@@ -61,6 +61,9 @@ class RecordingView final : public ClockView {
   void ShowError(const std::u16string& message) override { log_->Record("ShowError", message); }
   void AlarmStarted() override { log_->Record("AlarmStarted"); }
   void AlarmStopped() override { log_->Record("AlarmStopped"); }
+  void ShowMissedAlarm(const std::u16string& message) override {
+    log_->Record("ShowMissedAlarm", message);
+  }
 
  private:
   std::shared_ptr<OutputLog> log_;

@@ -50,6 +50,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void ShowError(const std::u16string& message) override;
   void AlarmStarted() override {}
   void AlarmStopped() override {}
+  void ShowMissedAlarm(const std::u16string& message) override { ShowError(message); }
 
   AlarmClock clock_;
   std::u16string time_text_;

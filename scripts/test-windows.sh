@@ -5,7 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/deps.sh windows
+scripts/deps.sh test windows
+# SDL2, mpg123 and SDL2_mixer for MinGW, built once and cached outside the clone.
+mingw_deps=$(scripts/windows-deps.sh)
+
+# Wine runs inside a session with a display and a sound server, whose null sink the sound tests
+# record.
+if [[ -z ${TOCKWELL_SESSION:-} ]]; then
+  exec tests/support/session.sh "$0" "$@"
+fi
 
 build=build/windows
 mkdir -p "$build/wineprefix"
@@ -32,6 +40,7 @@ stop_wine
 
 # The build runs the test programs (test discovery), so Wine is up first.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWELL_BUILD_APP=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWELL_BUILD_APP=OFF \
+  -DTOCKWELL_MINGW_DEPS="$mingw_deps" -DCMAKE_PREFIX_PATH="$mingw_deps" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -81,7 +81,7 @@ started=$SECONDS
 say "building ${sources[*]} for $triplet into $prefix"
 
 # A private APT configuration with deb-src entries for the mirrors and suites the machine's own
-# sources use; nothing system-wide is read for writing or changed.
+# sources use, and its own state and cache folders: nothing system-wide is changed.
 apt_dir=$work/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts"
 system_sources() {  # "URI SUITE COMPONENTS... | SIGNED-BY" for every enabled binary source
@@ -132,8 +132,10 @@ source_dir=$work/source
 mkdir -p "$source_dir"
 requests=()
 for source in "${sources[@]}"; do requests+=("${source% *}=${source#* }"); done
+began=$SECONDS
 (cd "$source_dir" && apt-get "${apt_options[@]}" source --download-only "${requests[@]}") \
   >>"$log" 2>&1 || true
+say "downloading the sources: $((SECONDS - began)) s"
 
 # Unpacks a downloaded source package with Debian's patches applied: by dpkg-source when every
 # file is there, otherwise each tarball checked against the .dsc and unpacked directly.
@@ -199,10 +201,10 @@ step "configuring SDL2" cmake -S "${folders[0]}" -B "$work/build-sdl2" "${cmake_
 step "building SDL2" cmake --build "$work/build-sdl2" -j "$jobs"
 step "installing SDL2" cmake --install "$work/build-sdl2"
 
-# The library alone (its CMake port: far quicker than its configure script): no programs and no
-# output library.
+# The library alone (its CMake port: far quicker than its configure script): no programs, no
+# output library, and no messages on stderr about damaged files, which a windowed program has not.
 step "configuring mpg123" cmake -S "${folders[1]}/ports/cmake" -B "$work/build-mpg123" \
-  "${cmake_options[@]}" -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF -DNETWORK=OFF
+  "${cmake_options[@]}" -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF -DNETWORK=OFF -DNO_MESSAGES=ON
 step "building mpg123" cmake --build "$work/build-mpg123" -j "$jobs"
 step "installing mpg123" cmake --install "$work/build-mpg123"
 
@@ -220,5 +222,7 @@ grep -rlIF "$stage" "$stage" | while read -r file; do sed -i "s|$stage|$prefix|g
 printf '%s\n' "${sources[@]}" >"$stage/.complete"
 rm -rf "$prefix"
 mv -T "$stage" "$prefix"
-say "built in $((SECONDS - started)) s; processor time of the builds (user, system):" $(times | tail -1)
+cp "$log" "$prefix/build.log"
+say "built in $((SECONDS - started)) s; processor time (user, system) of this shell, then of the builds:"
+times >&2
 echo "$prefix"

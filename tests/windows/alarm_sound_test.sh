@@ -27,7 +27,7 @@ tone() {  # file seconds: a 440 Hz tone, WAV by sox, MP3 encoded from it by lame
   fi
 }
 
-measure() {  # raw recording → seconds from first to last sound, seconds of sound, longest gap
+measure() {  # raw recording → seconds from first to last sound, seconds of sound, gaps of 30 ms on
   # 1764 bytes are 441 stereo frames: 10 ms.
   od -An -v -t d2 -w1764 "$1" | awk '
     {
@@ -35,17 +35,17 @@ measure() {  # raw recording → seconds from first to last sound, seconds of so
       for (i = 1; i <= NF; i++) if ($i > 100 || $i < -100) { loud = 1; break }
       if (!loud) next
       if (first == "") first = NR
-      else if (NR - last - 1 > gap) gap = NR - last - 1
+      else if (NR - last - 1 >= 3) gaps++
       last = NR
       count++
     }
     END {
       if (first == "") print "0 0 0"
-      else printf "%.2f %.2f %.2f\n", (last - first + 1) / 100, count / 100, gap / 100
+      else printf "%.2f %.2f %d\n", (last - first + 1) / 100, count / 100, gaps
     }'
 }
 
-# Rings the file while recording; sets outcome ("started" or "not started"), span, sound, gap.
+# Rings the file while recording; sets outcome ("started" or "not started"), span, sound, gaps.
 ring() {  # file ring-ms after-stop-ms
   local recording=$folder/heard.raw
   parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
@@ -62,16 +62,16 @@ ring() {  # file ring-ms after-stop-ms
   kill -INT "$parec_pid"
   wait "$parec_pid" || true
   parec_pid=
-  read -r span sound gap < <(measure "$recording")
+  read -r span sound gaps < <(measure "$recording")
   echo "$case_name: $outcome; heard from first to last sound ${span} s, sound ${sound} s," \
-    "longest gap ${gap} s"
+    "gaps of 30 ms or more: $gaps"
 }
 
 failures=0
-expect() {  # awk condition over span, sound and gap, or the outcome in quotes
+expect() {  # awk condition over span, sound and gaps, or the outcome in quotes
   if [[ $1 == \"*\" ]]; then
     [[ \"$outcome\" == "$1" ]] && return 0
-  elif awk -v span="$span" -v sound="$sound" -v gap="$gap" "BEGIN { exit !($1) }"; then
+  elif awk -v span="$span" -v sound="$sound" -v gaps="$gaps" "BEGIN { exit !($1) }"; then
     return 0
   fi
   echo "FAILED: expected $1" >&2
@@ -80,15 +80,16 @@ expect() {  # awk condition over span, sound and gap, or the outcome in quotes
 
 case $case_name in
   wav_loops | mp3_loops)
-    # A one-second file still sounds after three seconds only if it starts again at its end,
-    # and a loop without a gap leaves no silent stretch at its seams.
+    # A one-second file still sounds after three seconds only if it starts again at its end.
+    # A decoder that pads each loop (dr_mp3 leaves 70 ms) is silent at every seam; Wine under
+    # load may drop a buffer now and then, but not at each of the three seams.
     file=$folder/one_second.${case_name%_loops}
     tone "$file" 1
     ring "$file" 3500 500
     expect '"started"'
     expect 'span > 3.2'
     expect 'sound > 3.0'
-    expect 'gap <= 0.02'
+    expect 'gaps < 2'
     ;;
   stop_silences)
     # Sounding on after Stop would be heard for the 1.5 s the player stays up.

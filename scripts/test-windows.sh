@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows pieces with MinGW-w64 and runs their tests under Wine, in a private
 # prefix inside the build folder with one persistent wineserver. Leaves no process behind.
+# Arguments go to CTest (for example -R windows_alarm_sound).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -38,9 +39,12 @@ stop_wine
 [[ -f $WINEPREFIX/system.reg ]] || echo "Preparing the Wine prefix in $WINEPREFIX"
 "$wine" wineboot --init >/dev/null 2>&1
 
-# The build runs the test programs (test discovery), so Wine is up first.
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+# The build runs the test programs (test discovery), so Wine is up first. Libraries of another
+# key would stay in the cache's find results, hence a fresh start when the prefix changes.
+fresh=()
+grep -qxF "TOCKWELL_MINGW_DEPS:PATH=$mingw_deps" "$build/CMakeCache.txt" 2>/dev/null || fresh=(--fresh)
+cmake "${fresh[@]}" -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWELL_BUILD_APP=OFF \
   -DTOCKWELL_MINGW_DEPS="$mingw_deps" -DCMAKE_PREFIX_PATH="$mingw_deps" >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

@@ -23,8 +23,16 @@ packages=(libsdl2-2.0-0 libmpg123-0 libsdl2-mixer-2.0-0)
 
 say() { echo "windows-deps: $*" >&2; }
 
-# "source version" of the binary package's candidate in the machine's own package index.
+# "source version" of the binary package: the one installed for the Linux build, otherwise the
+# candidate in the machine's package index (apt-cache is slow where its cache is switched off).
 source_of() {
+  local installed
+  installed=$(dpkg-query -W -f='${db:Status-Status} ${source:Package} ${source:Version}' "$1" \
+    2>/dev/null) || true
+  if [[ $installed == "installed "* ]]; then
+    echo "${installed#installed }"
+    return
+  fi
   apt-cache show --no-all-versions "$1" 2>/dev/null | awk '
     /^Package:/ { package = $2 }
     /^Version:/ { version = $2 }

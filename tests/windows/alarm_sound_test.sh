@@ -55,15 +55,36 @@ ring() {  # file ring-ms after-stop-ms
     [[ -s $recording ]] && break
     sleep 0.05
   done
-  # Wine names the Unix root Z:, and takes the UTF-8 of file names from the locale.
-  outcome=$(LC_ALL=C.UTF-8 SDL_AUDIODRIVER=directsound "$wine" "$program" "Z:$1" "$2" "$3") || true
-  outcome=${outcome%$'\r'}
+  play SDL_AUDIODRIVER=directsound -- "$@"
   sleep 0.2
   kill -INT "$parec_pid"
   wait "$parec_pid" || true
   parec_pid=
-  read -r span sound gaps < <(measure "$recording")
-  echo "$case_name: $outcome; heard from first to last sound ${span} s, sound ${sound} s," \
+  report "$recording" heard
+}
+
+# Rings the file into SDL's disk driver, which writes exactly what the mixer gave the device:
+# no sound server, no timing, so every silent stretch is the decoder's. Same results as ring.
+ring_to_disk() {  # file ring-ms after-stop-ms
+  play SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:$folder/written.raw" -- "$@"
+  report "$folder/written.raw" written
+}
+
+play() {  # environment... -- file ring-ms after-stop-ms
+  local environment=()
+  while [[ $1 != -- ]]; do
+    environment+=("$1")
+    shift
+  done
+  shift
+  # Wine names the Unix root Z:, and takes the UTF-8 of file names from the locale.
+  outcome=$(env LC_ALL=C.UTF-8 "${environment[@]}" "$wine" "$program" "Z:$1" "$2" "$3") || true
+  outcome=${outcome%$'\r'}
+}
+
+report() {  # recording what
+  read -r span sound gaps < <(measure "$1")
+  echo "$case_name: $outcome; $2 from first to last sound ${span} s, sound ${sound} s," \
     "gaps of 30 ms or more: $gaps"
 }
 
@@ -81,15 +102,22 @@ expect() {  # awk condition over span, sound and gaps, or the outcome in quotes
 case $case_name in
   wav_loops | mp3_loops)
     # A one-second file still sounds after three seconds only if it starts again at its end.
-    # A decoder that pads each loop (dr_mp3 leaves 70 ms) is silent at every seam; Wine under
-    # load may drop a buffer now and then, but not at each of the three seams.
     file=$folder/one_second.${case_name%_loops}
     tone "$file" 1
     ring "$file" 3500 500
     expect '"started"'
     expect 'span > 3.2'
     expect 'sound > 3.0'
-    expect 'gaps < 2'
+    ;;
+  wav_seamless | mp3_seamless)
+    # A decoder that pads each loop (dr_mp3 leaves 70 ms) is silent at every seam. Heard
+    # through Wine's sound output, a machine under load drops a buffer now and then.
+    file=$folder/one_second.${case_name%_seamless}
+    tone "$file" 1
+    ring_to_disk "$file" 3500 0
+    expect '"started"'
+    expect 'span > 3.2'
+    expect 'gaps == 0'
     ;;
   stop_silences)
     # Sounding on after Stop would be heard for the 1.5 s the player stays up.

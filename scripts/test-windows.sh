@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows pieces with MinGW-w64 and runs their tests under Wine, in a private
-# prefix inside the build folder with one persistent wineserver. Leaves no process behind.
+# prefix inside the build folder with one persistent wineserver, inside a private session (the
+# windows need a display, the program a sound server). Leaves no process behind.
 # Arguments go to CTest (for example -R windows_alarm_sound).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
-
-scripts/deps.sh test windows
-# SDL2, mpg123 and SDL2_mixer for MinGW, built once and cached outside the clone.
-mingw_deps=$(scripts/windows-deps.sh)
-
-# Wine runs inside a session with a display and a sound server, whose null sink the sound tests
-# record.
 if [[ -z ${TOCKWELL_SESSION:-} ]]; then
+  scripts/deps.sh windows
+  # SDL2, mpg123 and SDL2_mixer for MinGW, built once and cached outside the clone.
+  scripts/windows-deps.sh >/dev/null
   exec tests/support/session.sh "$0" "$@"
 fi
+jobs=$(nproc)
+mingw_deps=$(scripts/windows-deps.sh)
 
 build=build/windows
 mkdir -p "$build/wineprefix"
@@ -38,6 +36,9 @@ stop_wine
 "$wineserver" -p
 [[ -f $WINEPREFIX/system.reg ]] || echo "Preparing the Wine prefix in $WINEPREFIX"
 "$wine" wineboot --init >/dev/null 2>&1
+# Without a window manager, Wine waits up to two seconds for one at every window that closes;
+# unmanaged windows close at once.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 # The build runs the test programs (test discovery), so Wine is up first. Libraries of another
 # key would stay in the cache's find results, hence a fresh start when the prefix changes.

@@ -77,9 +77,11 @@ play() {  # environment... -- file ring-ms after-stop-ms
     shift
   done
   shift
-  # Wine names the Unix root Z:, and takes the UTF-8 of file names from the locale.
-  outcome=$(env LC_ALL=C.UTF-8 "${environment[@]}" "$wine" "$program" "Z:$1" "$2" "$3") || true
-  outcome=${outcome%$'\r'}
+  # Wine names the Unix root Z:, and takes the UTF-8 of file names from the locale. Files, not
+  # pipes: a Wine service that the program starts inherits them and outlives the test.
+  env LC_ALL=C.UTF-8 "${environment[@]}" "$wine" "$program" "Z:$1" "$2" "$3" \
+    </dev/null >"$folder/said" 2>"$folder/complained" || true
+  outcome=$(tr -d '\r' <"$folder/said")
 }
 
 report() {  # recording what
@@ -151,4 +153,7 @@ case $case_name in
     exit 2
     ;;
 esac
-[[ $failures -eq 0 ]]
+if [[ $failures -ne 0 ]]; then
+  cat "$folder/complained" >&2
+  exit 1
+fi

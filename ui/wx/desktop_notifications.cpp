@@ -191,9 +191,9 @@ void DesktopNotifications::Signalled(const char* signal, GVariant* parameters) {
       continue;
     }
     const Slot slot = it->first;
-    if (closed) {
-      shown_.erase(it);
-    } else {
+    // Without the "resident" hint a server takes the notification away once its button is used.
+    shown_.erase(it);
+    if (invoked) {
       on_action_(slot, action);
     }
     return;

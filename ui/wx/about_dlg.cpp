@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "dialog_units.h"
+#include "plain_text.h"
 #include "tockwell_version.h"
 #include "window_icons.h"
 #include "wx_text.h"
@@ -22,9 +23,8 @@ CAboutDlg::CAboutDlg(wxWindow* owner)
     : wxDialog(owner, wxID_ANY, "About MFCTockwell", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
   auto* picture = new wxStaticBitmap(this, wxID_ANY, TockwellIconOfSize(kPictureSize));
-  auto* version =
-      new wxStaticText(this, wxID_ANY, wxString("Tockwell, Version ") + kTockwellVersion);
-  auto* rights = new wxStaticText(this, wxID_ANY, ToWx(kRightsNotice));
+  auto* version = new PlainText(this, wxID_ANY, wxString("Tockwell, Version ") + kTockwellVersion);
+  auto* rights = new PlainText(this, wxID_ANY, ToWx(kRightsNotice));
   auto* ok = new wxButton(this, wxID_OK, "OK");
   ok->SetDefault();
   ok->SetFocus();

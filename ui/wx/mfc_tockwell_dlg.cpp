@@ -12,6 +12,7 @@
 #include "about_dlg.h"
 #include "dialog_units.h"
 #include "error_box.h"
+#include "plain_text.h"
 #include "settings_dlg.h"
 #include "tockwell_version.h"
 #include "window_icons.h"
@@ -60,9 +61,8 @@ void CMFCTockwellDlg::CreateControls() {
   auto* settings = new wxButton(this, wxID_PREFERENCES, "Settings");
   exit_button_ = new wxButton(this, wxID_CANCEL, "E&xit");
   // A fixed size keeps a new text from asking the sizers for a new layout every second.
-  time_display_ =
-      new wxStaticText(this, kTimeDisplayId, wxString(), wxDefaultPosition, Dlu(this, 174, 48),
-                       wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+  time_display_ = new PlainText(this, kTimeDisplayId, wxString(), wxDefaultPosition,
+                                Dlu(this, 174, 48), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
   time_display_->SetFont(wxFont(wxFontInfo(kDisplayPointSize).FaceName("Arial")));
   new wxButton(this, kStopSoundId, "Stop sound");
   settings->SetDefault();
@@ -153,7 +153,19 @@ void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
   wxMenu menu;
   menu.Append(wxID_ABOUT, kAboutEntry);
   wxPoint where = event.GetPosition();
-  if (where == wxDefaultPosition) {
+  const bool from_keyboard = where == wxDefaultPosition;
+  // Opened from the keyboard, the menu shows with its entry selected, so Enter chooses it; a
+  // right click leaves the choice to the pointer, as menus do.
+  const auto select_first = [&menu](wxMenuEvent& opened) {
+    opened.Skip();
+    if (opened.GetMenu() == &menu) {
+      gtk_menu_shell_select_first(GTK_MENU_SHELL(menu.m_menu), TRUE);
+    }
+  };
+  if (from_keyboard) {
+    Bind(wxEVT_MENU_OPEN, select_first);
+  }
+  if (from_keyboard) {
     // From the keyboard: open beside the control that has the focus.
     const wxWindow* focus = FindFocus();
     const wxWindow* anchor = focus != nullptr && focus->GetParent() == this ? focus : this;
@@ -163,6 +175,9 @@ void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
     where = ScreenToClient(where);
   }
   PopupMenu(&menu, where);
+  if (from_keyboard) {
+    Unbind(wxEVT_MENU_OPEN, select_first);
+  }
 }
 
 void CMFCTockwellDlg::OnAboutCommand(wxCommandEvent&) {

@@ -22,7 +22,7 @@ constexpr int kPictureSize = 32;
 CAboutDlg::CAboutDlg(wxWindow* owner)
     : wxDialog(owner, wxID_ANY, "About MFCTockwell", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
-  auto* picture = new wxStaticBitmap(this, wxID_ANY, TockwellIconOfSize(kPictureSize));
+  auto* picture = new wxStaticBitmap(this, wxID_ANY, TockwellIconBundleOfSize(kPictureSize));
   auto* version = new PlainText(this, wxID_ANY, wxString("Tockwell, Version ") + kTockwellVersion);
   auto* rights = new PlainText(this, wxID_ANY, ToWx(kRightsNotice));
   auto* ok = new wxButton(this, wxID_OK, "OK");

@@ -34,14 +34,15 @@ void SetAccessibleName(wxWindow* window, const char* name) {
 }
 
 void MarkAsAlert(wxDialog* box) {
-  if (AtkObject* accessible = AccessibleOf(box)) {
-    atk_object_set_role(accessible, ATK_ROLE_ALERT);
-  }
-  // wxGTK makes a text the label of the next control that takes the focus, which in a box is
-  // its button. The box makes its controls as it shows; with the texts last, nothing follows
-  // them. The order is only that of the focus, not of the layout.
+  // The box makes its window and its controls only as it shows.
   box->Bind(wxEVT_INIT_DIALOG, [box](wxInitDialogEvent& event) {
     event.Skip();
+    if (AtkObject* accessible = AccessibleOf(box)) {
+      atk_object_set_role(accessible, ATK_ROLE_ALERT);
+    }
+    // wxGTK makes a text the label of the next control that takes the focus, here the box's
+    // button. With the texts last, nothing follows them; the order is only that of the focus,
+    // not of the layout.
     const wxWindowList children = box->GetChildren();
     wxWindow* last = children.empty() ? nullptr : children.back();
     for (wxWindow* child : children) {

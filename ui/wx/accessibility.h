@@ -9,7 +9,7 @@ namespace tockwell {
 // which the desktop's accessibility bus reads).
 void SetAccessibleName(wxWindow* window, const char* name);
 // A message box that a screen reader reads out as soon as it shows: its role is an alert, and
-// its message is not taken for the label of its button. Before the box is shown.
+// its message is not taken for the label of its button. Called before the box shows.
 void MarkAsAlert(wxDialog* box);
 
 }  // namespace tockwell

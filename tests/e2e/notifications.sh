@@ -30,8 +30,8 @@ exec {ready}< <(exec "$(dirname "$0")/../support/fake_notification_server.py" "$
 server=$(pgrep -f -n "fake_notification_server.py $notices" || true)
 read -r -t 10 -u "$ready" line && [[ $line == ready ]] || fail "the notification server did not start"
 
-wait_line() {  # pattern: waits up to 10 s for a line of the server's log to match
-  for _ in $(seq 100); do
+wait_line() {  # pattern: waits up to 20 s for a line of the server's log to match
+  for _ in $(seq 200); do
     grep -qE "$1" "$notices" && return 0
     sleep 0.1
   done
@@ -40,10 +40,11 @@ wait_line() {  # pattern: waits up to 10 s for a line of the server's log to mat
 map_state() { timeout 5 xwininfo -id "$1" | awk '/Map State/ {print $3}'; }
 last_id() { awk '/^Notify/ {id = $2} END {print id}' "$notices"; }
 
-# 2026-12-14 is a Monday; the alarm second comes 4 s after the start. The window is taken off
-# the screen meanwhile, as minimising does.
+# 2026-12-14 is a Monday; the alarm second comes 12 s after the start, time enough for a
+# sanitized build on a busy machine to show its window. The window is taken off the screen
+# meanwhile, as minimising does.
 start_recording
-start_clock "2026-12-14 07:59:55"
+start_clock "2026-12-14 07:59:47"
 timeout 5 xdotool windowunmap "$window"
 [[ $(map_state "$window") == IsUnMapped ]] || fail "the window could not be hidden"
 wait_line "^Notify [0-9]+ 0 2 Alarm at 07:59:59 \|  \| stop-sound,default$"
@@ -68,7 +69,7 @@ expect_clock_ends_with 0
 # Withdrawn when the window's own "Stop sound" silences the alarm, and when the clock closes.
 for way in stop-button exit; do
   : >"$notices"
-  start_clock "2026-12-14 07:59:56"
+  start_clock "2026-12-14 07:59:49"
   wait_line "^Notify [0-9]+ 0 2 Alarm at 07:59:59 .*stop-sound"
   id=$(last_id)
   timeout 5 xdotool windowfocus "$window"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ struct OutputLog {
   bool sound_starts = true;
   // What a started sound says when asked; a stopped one says kSilent.
   SoundStatus sound_status = SoundStatus::kPlaying;
+  // Runs once inside the next error box, as the ticks that the box's own loop dispatches do.
+  std::function<void()> inside_error_box;
 
   void Record(const char* what, const std::u16string& text = {}) {
     calls.push_back(text.empty() ? what : std::string(what) + " " + *ToUtf8(text));
@@ -73,7 +76,13 @@ class RecordingView final : public ClockView {
  public:
   explicit RecordingView(std::shared_ptr<OutputLog> log) : log_(std::move(log)) {}
   void ShowTime(const std::u16string& text) override { log_->Record("ShowTime", text); }
-  void ShowError(const std::u16string& message) override { log_->Record("ShowError", message); }
+  void ShowError(const std::u16string& message) override {
+    log_->Record("ShowError", message);
+    if (auto inside = std::exchange(log_->inside_error_box, nullptr)) {
+      inside();
+      log_->Record("ErrorBoxClosed");
+    }
+  }
   void AlarmStarted() override { log_->Record("AlarmStarted"); }
   void AlarmStopped() override { log_->Record("AlarmStopped"); }
   void ShowMissedAlarm(const std::u16string& message) override {

@@ -28,6 +28,7 @@ constexpr Clock::duration kStartDeadline = 2s;
 // (SDL stops mixing a device it lost) or the server no longer takes samples.
 constexpr Clock::duration kLostStreamSilence = 1s;
 constexpr Clock::duration kWatchPeriod = 250ms;
+constexpr SDL_AudioDeviceID kDevicesLooked = 8;
 constexpr Clock::duration kRestartRetryPeriod = 1s;
 constexpr Clock::duration kShutdownWait = 1s;
 
@@ -176,6 +177,27 @@ class Playback {
 
   bool open() const { return static_cast<bool>(music_); }
 
+  // A device that SDL found gone stops, though its mixer goes on running; a server that no
+  // longer takes samples stops the mixer.
+  template <typename Shared>
+  bool Lost(const Shared& shared) const {
+    if (!open()) {
+      return false;
+    }
+    const Clock::time_point mixed{Clock::duration(shared.last_mix.load())};
+    if (Clock::now() - mixed > kLostStreamSilence) {
+      return true;
+    }
+    const std::lock_guard lock(LibraryLock());
+    // The mixer's device is the only one the process opens; SDL numbers output devices from 2.
+    for (SDL_AudioDeviceID device = 2; device < 2 + kDevicesLooked; ++device) {
+      if (library_->GetAudioDeviceStatus(device) == SDL_AUDIO_PLAYING) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   // Plays the file in a loop: kPlaying, or the failure with nothing held.
   template <typename Shared>
   Stage Open(const std::string& path, Shared& shared, std::uint64_t request) {
@@ -214,6 +236,7 @@ class Playback {
     if (library == nullptr) {
       return Stage::kNoDevice;
     }
+    library_ = library;
     // Otherwise SDL installs its own SIGINT/SIGTERM handlers and the program ignores them.
     library->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     library->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tockwell");
@@ -251,15 +274,11 @@ class Playback {
     return Stage::kPlaying;
   }
 
+  const MixerLibrary* library_ = nullptr;
   SetUp audio_system_;
   SetUp device_;
   Music music_;
 };
-
-bool StreamLost(const std::atomic<Clock::rep>& last_mix) {
-  const Clock::time_point mixed{Clock::duration(last_mix.load())};
-  return Clock::now() - mixed > kLostStreamSilence;
-}
 
 }  // namespace
 
@@ -294,8 +313,9 @@ void Serve(const std::shared_ptr<Shared>& shared) {
         attempt();
       }
       lock.lock();
-    } else if (playback.open() && StreamLost(shared->last_mix)) {
-      shared->BeginStart(Stage::kCheckingFile);
+    } else if (playback.Lost(*shared)) {
+      // The file played: a restart that does not get through blames the device.
+      shared->BeginStart(Stage::kOpeningDevice);
       lock.unlock();
       playback.Close();
       attempt();

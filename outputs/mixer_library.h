@@ -13,6 +13,7 @@ struct MixerLibrary {
   decltype(&SDL_QuitSubSystem) QuitSubSystem;
   decltype(&SDL_WasInit) WasInit;
   decltype(&SDL_Quit) Quit;
+  decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus;
   decltype(&SDL_RWFromFP) RWFromFP;
   decltype(&SDL_RWclose) RWclose;
   decltype(&Mix_OpenAudio) OpenAudio;

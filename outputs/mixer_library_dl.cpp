@@ -29,6 +29,7 @@ const MixerLibrary* Load() {
                         Find(library, "SDL_QuitSubSystem", functions.QuitSubSystem) &&
                         Find(library, "SDL_WasInit", functions.WasInit) &&
                         Find(library, "SDL_Quit", functions.Quit) &&
+                        Find(library, "SDL_GetAudioDeviceStatus", functions.GetAudioDeviceStatus) &&
                         Find(library, "SDL_RWFromFP", functions.RWFromFP) &&
                         Find(library, "SDL_RWclose", functions.RWclose) &&
                         Find(library, "Mix_OpenAudio", functions.OpenAudio) &&

@@ -9,6 +9,7 @@ const MixerLibrary* LoadMixerLibrary() {
       .QuitSubSystem = &SDL_QuitSubSystem,
       .WasInit = &SDL_WasInit,
       .Quit = &SDL_Quit,
+      .GetAudioDeviceStatus = &SDL_GetAudioDeviceStatus,
       .RWFromFP = &SDL_RWFromFP,
       .RWclose = &SDL_RWclose,
       .OpenAudio = &Mix_OpenAudio,

@@ -33,6 +33,7 @@ set_string sound_file "$tone"
 alarm_day=$(date -d "2026-12-14 08:00:00" +%s)  # a Monday, in the scenario's TZ
 
 now() { date +%s.%N; }
+sleep_to() { sleep "$(awk -v t="$1" -v n="$(now)" 'BEGIN {print (t > n) ? t - n : 0}')"; }
 since() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", b - a}'; }
 
 for frozen in speech sound; do
@@ -55,14 +56,27 @@ for frozen in speech sound; do
   clock=$!
   wait_window "Tockwell v1.08" "$clock" >/dev/null
 
-  sleep_to() { sleep "$(awk -v t="$1" -v n="$(now)" 'BEGIN {print (t > n) ? t - n : 0}')"; }
   sleep_to $((due - 10))
   kill -STOP "$service"
   sleep_to $((due + 10))
   kill -CONT "$service"
   thawed=$(now)
-  wait "$listener" || true
-  heard=$(cat "$work/onset" 2>/dev/null || true)
+  if [[ $frozen == sound ]]; then
+    # A frozen server delays the listener's samples, and it reports them as played when they were
+    # mixed: the clock's stream on the server marks the start instead.
+    kill "$listener" 2>/dev/null || true
+    heard=""
+    for _ in $(seq 250); do
+      if timeout 5 pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "Tockwell"'; then
+        heard=$(now)
+        break
+      fi
+      sleep 0.02
+    done
+  else
+    heard=$(cat "$work/onset" 2>/dev/null || true)
+  fi
+  wait "$listener" 2>/dev/null || true
   sleep_to $((due + 15))
   ending=$(now)
   end_process "$clock"
@@ -78,7 +92,7 @@ for frozen in speech sound; do
   elif [[ $frozen == speech ]]; then
     onset="$(since "$due" "$heard") s after it was due"
   else
-    onset="$(since "$thawed" "$heard") s after the server was thawed"
+    onset="(its stream on the server) $(since "$thawed" "$heard") s after the server was thawed"
   fi
   echo "$frozen frozen from 10 s before to 10 s after 08:00:00: $texts seconds drawn," \
     "longest gap between two ${gap} s; alarm heard $onset; SIGTERM to exit $(since "$ending" "$ended") s"

@@ -17,7 +17,7 @@ bool Find(void* library, const char* name, Function& function) {
 
 const MixerLibrary* Load() {
   // Never unloaded: SDL's threads and handlers may outlive any one player.
-  void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(kLibraryName, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     return nullptr;
   }

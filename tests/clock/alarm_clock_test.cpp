@@ -227,12 +227,15 @@ TEST_F(AlarmClockTest, StartThatFailsLaterTakesTheFailurePathOnceWithItsOwnMessa
     log_->calls.clear();
     SetTime(Local(7, 30, 2));
     EXPECT_FALSE(clock.Tick());
-    EXPECT_EQ(log_->calls, (Calls{"ShowTime 07:30:02", "Pause 1000", row.message}));
+    EXPECT_EQ(log_->calls, (Calls{"ShowTime 07:30:02", row.message}))
+        << "no pause: the alarm second is over";
     EXPECT_EQ(clock.tick_flags().ringing, 0);
     EXPECT_EQ(TickAt(Local(7, 30, 3)), Calls{"ShowTime 07:30:03"}) << "shown once";
   }
 }
 
+// A start that fails within its own run pauses as one refused at once, so that the other runs of
+// the alarm second do not start it again.
 TEST_F(AlarmClockTest, StartThatGetsThroughAfterItsFailureWasShownRingsUntilStopped) {
   Seed(ArmedAt(7, 30, 0));
   log_->sound_status = SoundStatus::kNoDevice;

@@ -27,6 +27,8 @@ class AlarmPlayer {
   AlarmPlayer(const AlarmPlayer&) = delete;
   AlarmPlayer& operator=(const AlarmPlayer&) = delete;
 
+  // Lets starts through; before it and after Shutdown, every Start returns false. Loads nothing:
+  // the library and the player's thread come with the first start.
   void Init();
   // Starts the file looping, in the background; false at once for a path that names no regular
   // file, and then nothing plays. Otherwise Status follows the start.

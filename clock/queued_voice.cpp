@@ -48,16 +48,22 @@ void Serve(const std::shared_ptr<Shared>& shared) {
     }
     const std::u16string text = *std::exchange(shared->text, std::nullopt);
     lock.unlock();
+    // A connection that went away since the last text (the service restarted) is made again
+    // once, and the text tried on it, before the failure counts.
     std::optional<std::u16string> failure;
-    if (!voice) {
-      failure = connect();
-    }
-    if (voice) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (!voice) {
+        failure = connect();
+        if (!voice) {
+          break;
+        }
+      }
       try {
         voice->Speak(text);
+        failure.reset();
+        break;
       } catch (const TockwellError& error) {
         failure = FromUtf8(error.what());
-        // The service may have gone away: the next text connects again.
         voice.reset();
       }
     }

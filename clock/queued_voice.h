@@ -9,8 +9,10 @@ namespace tockwell {
 
 // A voice on a thread of its own, so that a speech service that does not answer (one that
 // hangs while it starts, or stopped) never holds the clock up. The connection is made in the
-// background at once; each text is queued, a newer one replacing one not yet said. A failure
-// drops the connection, which the next text makes again, and comes back through TakeFailure.
+// background at once; each text is queued, a newer one replacing one not yet said. A text
+// that fails is tried once more on a new connection (the service may have restarted since the
+// last one); a failure that remains comes back through TakeFailure, and the next text connects
+// again.
 class QueuedVoice final : public HourVoice {
  public:
   // Connects a voice that speaks when told; it throws TockwellError when it cannot.

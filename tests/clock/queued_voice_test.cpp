@@ -27,7 +27,8 @@ struct Service {
   std::condition_variable changed;
   bool hangs = false;
   bool refuses_connection = false;
-  bool fails_to_speak = false;
+  // Texts that fail before the service speaks again, as on a connection that went away.
+  int failing_texts = 0;
   int connections = 0;
   Said said;
 
@@ -58,7 +59,8 @@ class ServiceVoice final : public HourVoice {
     service_->WaitWhileHung(lock);
     service_->said.push_back(*ToUtf8(text));
     service_->changed.notify_all();
-    if (service_->fails_to_speak) {
+    if (service_->failing_texts > 0) {
+      --service_->failing_texts;
       throw TockwellError(kResultFail, "the service went away");
     }
   }
@@ -126,7 +128,7 @@ TEST(QueuedVoiceTest, NewerTextReplacesOneNotYetSaid) {
   EXPECT_EQ(service->Heard(), (Said{"8 hours.", "9 hours.", "11 hours."}));
 }
 
-TEST(QueuedVoiceTest, FailuresComeBackOnceAndTheConnectionIsMadeAgainAtTheNextText) {
+TEST(QueuedVoiceTest, FailuresComeBackOnceAndALostConnectionIsMadeAgainForTheNextText) {
   auto service = std::make_shared<Service>();
   service->refuses_connection = true;
   QueuedVoice voice(ConnectTo(service), 1000ms);
@@ -138,24 +140,34 @@ TEST(QueuedVoiceTest, FailuresComeBackOnceAndTheConnectionIsMadeAgainAtTheNextTe
   EXPECT_EQ(voice.TakeFailure(), std::nullopt);
   {
     const std::lock_guard lock(service->mutex);
-    EXPECT_EQ(service->connections, 2);
+    EXPECT_EQ(service->connections, 2) << "the hour tried to connect again";
     service->refuses_connection = false;
-    service->fails_to_speak = true;
   }
   voice.Speak(u"9 hours.");
-  EXPECT_EQ(WaitForFailure(voice), u"the service went away");
+  ASSERT_TRUE(service->WaitForSaid(1));
 
+  // The service restarted between hours: the old connection fails once, a new one speaks.
   {
     const std::lock_guard lock(service->mutex);
-    service->fails_to_speak = false;
+    service->failing_texts = 1;
   }
   voice.Speak(u"10 hours.");
-  ASSERT_TRUE(service->WaitForSaid(2));
+  ASSERT_TRUE(service->WaitForSaid(3));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(voice.TakeFailure(), std::nullopt);
+
+  // Gone for good: told once for the hour.
+  {
+    const std::lock_guard lock(service->mutex);
+    service->failing_texts = 2;
+  }
+  voice.Speak(u"11 hours.");
+  EXPECT_EQ(WaitForFailure(voice), u"the service went away");
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(voice.TakeFailure(), std::nullopt);
   const std::lock_guard lock(service->mutex);
-  EXPECT_EQ(service->said, (Said{"9 hours.", "10 hours."}));
-  EXPECT_EQ(service->connections, 4) << "a failed text drops the connection";
+  EXPECT_EQ(service->said, (Said{"9 hours.", "10 hours.", "10 hours.", "11 hours.", "11 hours."}));
+  EXPECT_EQ(service->connections, 5);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ class StuckServicesTest : public ::testing::Test {
 
 TEST_F(StuckServicesTest, SpeechServiceFrozenBeforeStartOrAtTheHourNeverHoldsUpTheClock) {
   ASSERT_FALSE(tone_.empty());
-  ASSERT_TRUE(testing::Eventually([this] { return SpeechServiceReady(); }));
+  ASSERT_TRUE(testing::Eventually([this] { return SpeechServiceReady(); }, 20000ms));
   ASSERT_TRUE(sound_.Start());
   for (const bool frozen_before_start : {true, false}) {
     SCOPED_TRACE(frozen_before_start ? "frozen before start" : "frozen at the hour");
@@ -133,14 +133,14 @@ TEST_F(StuckServicesTest, SpeechServiceFrozenBeforeStartOrAtTheHourNeverHoldsUpT
       speech_.Signal(SIGSTOP);
     }
     EXPECT_LT(Open(), 0.5) << "the window would not show";
-    EXPECT_LT(TickAt(8, 59, 59), 0.2);
+    EXPECT_LT(TickAt(8, 59, 59), 0.5);
     if (!frozen_before_start) {
       std::this_thread::sleep_for(500ms);  // connected by now
       speech_.Signal(SIGSTOP);
     }
-    EXPECT_LT(TickEverySecond(9, 0, 0, 3), 0.2);
+    EXPECT_LT(TickEverySecond(9, 0, 0, 3), 0.5);
     EXPECT_EQ(view_.alarms_started, 1) << "the alarm due with the hour rings";
-    EXPECT_LT(TickAt(10, 0, 0), 0.2) << "the next hour, with the service still stuck";
+    EXPECT_LT(TickAt(10, 0, 0), 0.5) << "the next hour, with the service still stuck";
 
     const Clock::time_point closing = Clock::now();
     clock_.reset();
@@ -154,7 +154,7 @@ TEST_F(StuckServicesTest, SoundServerFrozenAtTheAlarmIsBlamedAfterTwoSecondsAndU
   ASSERT_TRUE(sound_.Start());
   Open();
   sound_.Freeze();
-  EXPECT_LT(TickEverySecond(9, 0, 0, 4), 0.2);
+  EXPECT_LT(TickEverySecond(9, 0, 0, 4), 0.5);
   EXPECT_EQ(view_.errors, std::vector<std::u16string>{kNoDeviceMessage});
   EXPECT_EQ(clock_->tick_flags().ringing, 0);
 

@@ -49,7 +49,7 @@ bool AlarmClock::Tick() {
   const TimePoint instant = WholeSeconds(services_.wall_clock());
   const LocalCalendar& calendar = services_.calendar;
   bool result = true;
-  started_this_run_ = false;
+  tick_second_ = instant;
   try {
     result = RunClockTick(calendar.FieldsOf(instant), calendar.FieldsOf(settings_.alarm_time),
                           settings_, flags_, *this);
@@ -90,9 +90,9 @@ bool AlarmClock::FollowSound() {
       if (std::exchange(start_unsettled_, false)) {
         flags_.ringing = 0;
         // The pause keeps a failing start from being tried again within the alarm second. A
-        // failure learned in a later run comes after that second, and the display would stand
-        // still for nothing.
-        if (started_this_run_) {
+        // failure learned after that second needs none, and the display would stand still
+        // for nothing.
+        if (tick_second_ == start_second_) {
           Pause(kSoundErrorPauseMs);
         }
         ShowSoundError(message);
@@ -194,7 +194,7 @@ bool AlarmClock::StartAlarmSound(const std::u16string& sound_file) {
   // Whatever the sound says next, even what it said before this start, is this start's outcome.
   sound_status_ = SoundStatus::kStarting;
   start_unsettled_ = true;
-  started_this_run_ = true;
+  start_second_ = tick_second_;
   return true;
 }
 

@@ -30,7 +30,7 @@ class AlarmClock final : private ClockTickSink {
   // start is under way, so no later run starts it again, and each run then asks the sound how
   // the start went. A start that fails (the file does not play, or no device opened within the
   // player's two seconds) takes the tick's failure path in the run that learns of it: `ringing`
-  // back to 0 and the message, with the pause only when that is the run that started it. A start
+  // back to 0 and the message, with the pause only while the alarm second lasts. A start
   // reported failed that gets through later, and a lost stream that the player opens again, ring
   // on; a lost stream that cannot be opened again is shown, and `ringing` stays until "Stop sound",
   // while the player keeps trying.
@@ -75,7 +75,9 @@ class AlarmClock final : private ClockTickSink {
   SoundStatus sound_status_ = SoundStatus::kSilent;
   // A start whose outcome no run has seen yet.
   bool start_unsettled_ = false;
-  bool started_this_run_ = false;
+  // The wall clock's second of this run, and of the run that started the sound.
+  TimePoint tick_second_ = 0;
+  TimePoint start_second_ = 0;
   // AlarmStarted was told and AlarmStopped not yet.
   bool alarm_shown_ = false;
   bool loss_shown_ = false;

@@ -234,8 +234,23 @@ TEST_F(AlarmClockTest, StartThatFailsLaterTakesTheFailurePathOnceWithItsOwnMessa
   }
 }
 
-// A start that fails within its own run pauses as one refused at once, so that the other runs of
-// the alarm second do not start it again.
+// With ticks several times a second, the run that learns of the failure may still be in the
+// alarm second: without the pause, the next run would start the sound again.
+TEST_F(AlarmClockTest, StartThatFailsLaterWithinTheAlarmSecondStillPauses) {
+  Seed(ArmedAt(7, 30, 0));
+  log_->sound_status = SoundStatus::kStarting;
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  TickAt(Local(7, 30, 0));
+  log_->sound_status = SoundStatus::kUnplayableFile;
+  log_->calls.clear();
+  SetTime(Local(7, 30, 0), 200ms);
+  EXPECT_FALSE(clock.Tick());
+  EXPECT_EQ(log_->calls, (Calls{"ShowTime 07:30:00", "Pause 1000", kSoundError}));
+}
+
+// A start that fails within the alarm second pauses as one refused at once, so that the other
+// runs of that second do not start it again.
 TEST_F(AlarmClockTest, StartThatGetsThroughAfterItsFailureWasShownRingsUntilStopped) {
   Seed(ArmedAt(7, 30, 0));
   log_->sound_status = SoundStatus::kNoDevice;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "alarm_settings.h"
 #include "clock_services.h"
@@ -21,10 +22,14 @@ class AlarmClock final : private ClockTickSink {
   AlarmClock(const AlarmClock&) = delete;
   AlarmClock& operator=(const AlarmClock&) = delete;
 
-  // Loads the settings and opens the sound system. Ticks do nothing before this.
+  // Loads the settings and opens the sound system. Ticks do nothing before this. A store that
+  // cannot be read is tried again briefly; then the clock runs on defaults, says so, and saves
+  // at the close only what the user changes.
   void Initialise();
   // One run of the clock at the wall clock's current instant. False only when the alarm sound
-  // failed to start (and the failure was shown). A voice that fails is shown too.
+  // failed to start (and the failure was shown). A voice that fails is shown too. An alarm
+  // second that fell between two ticks still rings when it is at most kLateAlarmLimit late;
+  // later than that, the view is told that it was missed.
   bool Tick();
   // How long the front end's one-shot timer waits for the next tick: until just after the wall
   // clock's next whole second, so that each second is shown as it begins.
@@ -32,8 +37,13 @@ class AlarmClock final : private ClockTickSink {
   // The settings dialog's values, after OK; the tick's flags and a ringing sound stay.
   void AcceptSettings(const AlarmSettings& edited);
   void StopSound();
-  // Saves the settings and shuts the sound system down; ticks do nothing afterwards.
+  // Saves the settings, trying a busy or failing store again briefly and showing why it failed
+  // in the end, and shuts the sound system down; ticks do nothing afterwards.
   void Close();
+
+  static constexpr std::chrono::seconds kLateAlarmLimit{600};
+  static constexpr int kStoreAttempts = 3;
+  static constexpr std::uint32_t kStoreRetryPauseMs = 250;
 
   bool running() const { return running_; }
   const AlarmSettings& settings() const { return settings_; }
@@ -47,6 +57,12 @@ class AlarmClock final : private ClockTickSink {
   void Pause(std::uint32_t milliseconds) override;
   void ShowSoundError(const std::u16string& message) override;
 
+  void FollowTimeZone(TimePoint instant);
+  void RememberAlarmTimeOfDay();
+  std::optional<TimePoint> LatestAlarmSecond(TimePoint first, TimePoint last) const;
+  bool CatchUpUnseenSeconds(TimePoint instant);
+  void SaveOnClose();
+
   ClockServices services_;
   ClockView& view_;
   AlarmSettings settings_;
@@ -54,6 +70,13 @@ class AlarmClock final : private ClockTickSink {
   std::unique_ptr<HourVoice> voice_;
   std::unique_ptr<AlarmSound> sound_;
   bool running_ = false;
+  // The alarm's local time of day as the user set it; a zone change keeps it, not the instant.
+  LocalTimeFields alarm_time_of_day_;
+  std::optional<TimePoint> last_seen_second_;
+  // Set when the stored settings could not be read: the close then saves only what the user
+  // changed, never the defaults over the user's file.
+  bool loaded_ = true;
+  SettingsFields changed_;
 };
 
 }  // namespace tockwell

@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A groups
 groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libsqlite3-dev
-  libwxgtk3.2-dev libsdl2-mixer-dev libspeechd-dev libglib2.0-dev libx11-dev"
+  libwxgtk3.2-dev libgtk-3-dev libsdl2-mixer-dev libspeechd-dev libglib2.0-dev libx11-dev"
 groups[run]="speech-dispatcher speech-dispatcher-espeak-ng pulseaudio xvfb x11-utils imagemagick
   fonts-liberation"
 groups[test]="sqlite3 xvfb x11-utils xdotool pulseaudio pulseaudio-utils speech-dispatcher

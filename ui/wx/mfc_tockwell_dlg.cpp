@@ -10,6 +10,7 @@
 #include "about_dlg.h"
 #include "dialog_units.h"
 #include "error_box.h"
+#include "popup_menu.h"
 #include "settings_dlg.h"
 #include "window_icons.h"
 #include "wx_text.h"
@@ -85,6 +86,12 @@ void CMFCTockwellDlg::ArrangeControls() {
 }
 
 void CMFCTockwellDlg::RequestExit() {
+  if (open_menu_ != nullptr) {
+    // The menu's own loop holds the window's until the menu is gone.
+    DismissPopupMenu(*open_menu_);
+    CallAfter(&CMFCTockwellDlg::RequestExit);
+    return;
+  }
   wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
   click.SetEventObject(exit_button_);
   exit_button_->GetEventHandler()->ProcessEvent(click);
@@ -143,7 +150,9 @@ void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
   } else {
     where = ScreenToClient(where);
   }
+  open_menu_ = &menu;
   PopupMenu(&menu, where);
+  open_menu_ = nullptr;
 }
 
 void CMFCTockwellDlg::OnAboutCommand(wxCommandEvent&) {
@@ -173,6 +182,14 @@ void CMFCTockwellDlg::ShowTime(const std::u16string& text) {
 
 void CMFCTockwellDlg::ShowError(const std::u16string& message) {
   ShowErrorBox(ToWx(message), this);
+}
+
+void CMFCTockwellDlg::ShowMissedAlarm(const std::u16string& message) {
+  if (IsIconized()) {
+    Iconize(false);
+  }
+  Raise();
+  ShowError(message);
 }
 
 }  // namespace tockwell

@@ -10,6 +10,7 @@
 #include "clock_services.h"
 #include "clock_view.h"
 
+class wxMenu;
 class wxStaticText;
 
 namespace tockwell {
@@ -30,7 +31,8 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   const AlarmSettings& settings() const { return clock_.settings(); }
   const ClockTickFlags& tick_flags() const { return clock_.tick_flags(); }
 
-  // Closes the window as "E&xit" does; only while no other modal window is open over it.
+  // Closes the window as "E&xit" does, after closing its context menu if that is open; only
+  // while no other modal window is open over it.
   void RequestExit();
 
  private:
@@ -50,13 +52,14 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void ShowError(const std::u16string& message) override;
   void AlarmStarted() override {}
   void AlarmStopped() override {}
-  void ShowMissedAlarm(const std::u16string& message) override { ShowError(message); }
+  void ShowMissedAlarm(const std::u16string& message) override;
 
   AlarmClock clock_;
   std::u16string time_text_;
   wxStaticText* time_display_ = nullptr;
   wxWindow* exit_button_ = nullptr;
   wxTimer timer_;
+  wxMenu* open_menu_ = nullptr;
   bool tick_queued_ = false;
 };
 

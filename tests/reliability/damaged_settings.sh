@@ -70,6 +70,8 @@ for row in "${cases[@]}"; do
     wait_window MFCTockwell >/dev/null
   else
     start_clock
+    # A file that cannot be read at all is reported at the start, and the clock goes on.
+    [[ $name == "a folder" ]] && wait_window MFCTockwell "$clock" >/dev/null
     sleep 1
     kill -0 "$clock" 2>/dev/null || fail "$name: the clock did not keep running"
   fi
@@ -82,8 +84,10 @@ for row in "${cases[@]}"; do
     [[ $name == read-only ]] && chmod 0400 "$db"
     behind=$(md5sum <"$db")
   fi
-  if [[ $name == read-only ]]; then
-    kill -TERM "$clock"
+  if [[ $name == read-only || $name == "a folder" ]]; then
+    kill -TERM "$clock"  # also answers the box
+    # The save that fails is reported in a box, which a second request closes.
+    [[ $name == read-only ]] && sleep 1 && { kill -TERM "$clock" 2>/dev/null || true; }
   else
     key alt+x
   fi

@@ -94,6 +94,9 @@ bool AlarmClock::Tick() {
   const TimePoint instant = WholeSeconds(services_.wall_clock());
   const LocalCalendar& calendar = services_.calendar;
   FollowTimeZone(instant);
+  // Set before the run: ticks that run inside its boxes must not see its second as unseen. A
+  // clock stepped back starts counting again from where it now is.
+  const std::optional<TimePoint> last_seen = std::exchange(last_seen_second_, instant);
   bool result = true;
   try {
     result = RunClockTick(calendar.FieldsOf(instant), calendar.FieldsOf(settings_.alarm_time),
@@ -102,11 +105,9 @@ bool AlarmClock::Tick() {
     // A voice that fails ends its run, like any error that leaves a handler; the clock goes on.
     view_.ShowError(FromUtf8(error.what()));
   }
-  if (result) {
-    result = CatchUpUnseenSeconds(instant);
+  if (result && last_seen) {
+    result = CatchUpUnseenSeconds(*last_seen, instant);
   }
-  // A clock stepped back starts counting again from where it now is.
-  last_seen_second_ = instant;
   return result;
 }
 
@@ -164,11 +165,11 @@ std::optional<TimePoint> AlarmClock::LatestAlarmSecond(TimePoint first, TimePoin
 
 // Seconds between the last tick and this one were not seen: a busy machine, a stopped process,
 // a suspend, or the clock stepped forward.
-bool AlarmClock::CatchUpUnseenSeconds(TimePoint instant) {
-  if (!last_seen_second_ || instant <= *last_seen_second_ + 1 || flags_.ringing != 0) {
+bool AlarmClock::CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant) {
+  if (instant <= last_seen + 1 || flags_.ringing != 0) {
     return true;
   }
-  const std::optional<TimePoint> missed = LatestAlarmSecond(*last_seen_second_ + 1, instant - 1);
+  const std::optional<TimePoint> missed = LatestAlarmSecond(last_seen + 1, instant - 1);
   if (!missed) {
     return true;
   }

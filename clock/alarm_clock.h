@@ -60,7 +60,7 @@ class AlarmClock final : private ClockTickSink {
   void FollowTimeZone(TimePoint instant);
   void RememberAlarmTimeOfDay();
   std::optional<TimePoint> LatestAlarmSecond(TimePoint first, TimePoint last) const;
-  bool CatchUpUnseenSeconds(TimePoint instant);
+  bool CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant);
   void SaveOnClose();
 
   ClockServices services_;

@@ -350,6 +350,22 @@ TEST_F(AlarmClockTest, UnseenAlarmSecondLeavesARingingOrDisarmedAlarmAndTheHourA
   EXPECT_EQ(TickAt(Local(8, 1, 0)), (Calls{"ShowTime 08:01:00", "Start bell.mp3", "AlarmStarted"}));
 }
 
+// Ticks go on inside the failure's box; the second that failed is not unseen to them.
+TEST_F(AlarmClockTest, FailingSoundIsNotTriedAgainByTheTicksInsideItsBox) {
+  Seed(ArmedAt(7, 30, 0));
+  log_->sound_starts = false;
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  TickAt(Local(7, 29, 59));
+  Calls inside_box;
+  view_.on_error = [&] {
+    view_.on_error = nullptr;
+    inside_box = TickAt(Local(7, 30, 2));
+  };
+  TickAt(Local(7, 30, 0));
+  EXPECT_EQ(inside_box, Calls{"ShowTime 07:30:02"});
+}
+
 TEST_F(AlarmClockTest, LateAlarmThatFailsToStartIsReportedLikeAnyOther) {
   Seed(ArmedAt(7, 30, 0));
   log_->sound_starts = false;

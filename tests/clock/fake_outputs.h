@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,9 +57,16 @@ class FakeSound final : public AlarmSound {
 
 class RecordingView final : public ClockView {
  public:
+  std::function<void()> on_error;
+
   explicit RecordingView(std::shared_ptr<OutputLog> log) : log_(std::move(log)) {}
   void ShowTime(const std::u16string& text) override { log_->Record("ShowTime", text); }
-  void ShowError(const std::u16string& message) override { log_->Record("ShowError", message); }
+  void ShowError(const std::u16string& message) override {
+    log_->Record("ShowError", message);
+    if (on_error) {
+      on_error();  // as the box's own loop runs ticks
+    }
+  }
   void AlarmStarted() override { log_->Record("AlarmStarted"); }
   void AlarmStopped() override { log_->Record("AlarmStopped"); }
   void ShowMissedAlarm(const std::u16string& message) override {

@@ -26,8 +26,6 @@ for row in "${rows[@]}"; do
   if [[ $reported == yes ]]; then
     wait_window MFCTockwell "$clock" >/dev/null
     kill -TERM "$clock"  # closes the box, and with it the clock
-    sleep 0.5
-    kill -TERM "$clock" 2>/dev/null || true
   else
     sleep 0.5
     timeout 5 xdotool search --onlyvisible --all --pid "$clock" --name "^MFCTockwell$" >/dev/null &&

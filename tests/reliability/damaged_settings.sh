@@ -86,8 +86,19 @@ for row in "${cases[@]}"; do
   fi
   if [[ $name == read-only || $name == "a folder" ]]; then
     kill -TERM "$clock"  # also answers the box
-    # The save that fails is reported in a box, which a second request closes.
-    [[ $name == read-only ]] && sleep 1 && { kill -TERM "$clock" 2>/dev/null || true; }
+    # The save that fails is reported in a box, which a second request closes if the first
+    # has not already.
+    if [[ $name == read-only ]]; then
+      for _ in $(seq 100); do
+        kill -0 "$clock" 2>/dev/null || break
+        if timeout 5 xdotool search --onlyvisible --all --pid "$clock" --name "^MFCTockwell$" \
+          >/dev/null 2>&1; then
+          kill -TERM "$clock"
+          break
+        fi
+        sleep 0.1
+      done
+    fi
   else
     key alt+x
   fi

@@ -66,7 +66,7 @@ for row in "${cases[@]}"; do
   : >"$work/clock.log"
 
   if [[ $name == read-only ]]; then
-    start_clock "2026-12-14 07:29:56"  # a Monday, with time for a slow start before the alarm
+    start_clock "2026-12-14 07:29:50"  # a Monday, with time for a slow start before the alarm
     wait_window MFCTockwell >/dev/null
   else
     start_clock

@@ -13,6 +13,7 @@
 #include "dialog_units.h"
 #include "error_box.h"
 #include "plain_text.h"
+#include "popup_menu.h"
 #include "settings_dlg.h"
 #include "tockwell_version.h"
 #include "window_icons.h"
@@ -93,6 +94,12 @@ void CMFCTockwellDlg::ArrangeControls() {
 }
 
 void CMFCTockwellDlg::RequestExit() {
+  if (open_menu_ != nullptr) {
+    // The menu's own loop holds the window's until the menu is gone.
+    DismissPopupMenu(*open_menu_);
+    CallAfter(&CMFCTockwellDlg::RequestExit);
+    return;
+  }
   wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
   click.SetEventObject(exit_button_);
   exit_button_->GetEventHandler()->ProcessEvent(click);
@@ -174,7 +181,9 @@ void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
   } else {
     where = ScreenToClient(where);
   }
+  open_menu_ = &menu;
   PopupMenu(&menu, where);
+  open_menu_ = nullptr;
   if (from_keyboard) {
     Unbind(wxEVT_MENU_OPEN, select_first);
   }

@@ -4,6 +4,8 @@
 # kept), an alarm rings on the session's sink until "Stop sound", an alarm that cannot sound
 # says so, and closing saves the settings.
 # Usage: program_e2e.sh WINE PROGRAM POST_MESSAGE SCREENSHOT_DIR   (inside tests/support/session.sh)
+# Conditions to wait for come in single quotes, evaluated at every try.
+# shellcheck disable=SC2016
 set -euo pipefail
 wine=$1 program=$2 post=$3 shots=$4
 : "${TOCKWELL_TEST_SINK:?run inside tests/support/session.sh}"
@@ -19,7 +21,7 @@ set_dword() { "$wine" reg add "$key" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 
 post() { "$wine" "$post" "$@" >/dev/null 2>&1; }
 shot() { timeout 10 import -window root "$shots/$1.png" || echo "no screenshot $1" >&2; }
 
-program_pid= parec_pid=
+program_pid='' parec_pid=''
 cleanup() {
   [[ -z $program_pid ]] || kill "$program_pid" 2>/dev/null || true
   [[ -z $parec_pid ]] || kill "$parec_pid" 2>/dev/null || true
@@ -105,6 +107,7 @@ loud() { awk -v p="$(peak "$1" "$2")" 'BEGIN { exit !(p > 0.003) }'; }
 # Waits for the recording to reach a byte offset: parec on a busy machine falls behind.
 await_recorded() { wait_for "the recording to reach byte $1" 30 "[[ \$(recorded) -ge $1 ]]"; }
 
+# The condition is evaluated at every try, hence given in single quotes.
 wait_for() {  # what seconds condition
   local deadline=$((SECONDS + $2))
   until eval "$3"; do

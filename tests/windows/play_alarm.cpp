@@ -22,7 +22,14 @@ int wmain(int argc, wchar_t** argv) {
 
   tockwell::AlarmPlayer player;
   player.Init();
-  const bool started = player.Start(path);
+  bool started = player.Start(path);
+  // The start goes on in the player's thread; it settles within two seconds.
+  for (int waited = 0;
+       started && player.Status() == tockwell::PlayerStatus::kStarting && waited < 3000;
+       waited += 10) {
+    Sleep(10);
+  }
+  started = started && player.Status() == tockwell::PlayerStatus::kPlaying;
   std::puts(started ? "started" : "not started");
   std::fflush(stdout);
   if (started) {

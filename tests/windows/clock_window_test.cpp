@@ -250,22 +250,32 @@ TEST_F(ClockWindowTest, ClosingInAnyWaySavesTheSettings) {
   }
 }
 
-TEST_F(ClockWindowTest, StopSoundSilencesTheRingingAlarm) {
+TEST_F(ClockWindowTest, RingingAlarmRestoresTheWindowAndStopSoundSilencesIt) {
   Store(u"alarm_on", 1);
   Store(u"Mo", 1);
   Store(u"alarm_hour", 7);
   Store(u"alarm_min", 59);
   Store(u"alarm_sec", 59);
   store_.Put(layout::kKeyPath, u"sound_file", StringValue(u"ring.mp3"));
+  bool restored = false;
   Run({DisplayShows(L"07:59:58"),
        [this] {
+         ShowWindow(Main(), SW_MINIMIZE);
          SetWallClock(7, 59, 59);
          return true;
        },
-       [this] { return window_->tick_flags().ringing == 1; }, ClickIn(kCaption, IDC_STOP_SOUND),
-       [this] { return window_->tick_flags().ringing == 0; }, Exit()});
+       [this, &restored] {
+         if (window_->tick_flags().ringing != 1) {
+           return false;
+         }
+         restored = !IsIconic(Main());
+         return true;
+       },
+       ClickIn(kCaption, IDC_STOP_SOUND), [this] { return window_->tick_flags().ringing == 0; },
+       Exit()});
   EXPECT_TRUE(Logged("Start ring.mp3"));
   EXPECT_TRUE(Logged("Stop"));
+  EXPECT_TRUE(restored) << "a minimised window stays down while the alarm rings";
 }
 
 TEST_F(ClockWindowTest, ClockGoesOnWhileTheSoundErrorIsShown) {

@@ -225,4 +225,29 @@ void CMFCTockwellDlg::ShowError(const std::u16string& message) {
   ShowErrorBox(window_, ToWide(message));
 }
 
+// A ringing alarm is no use behind other windows or in the task bar: the window comes back and
+// its task-bar button flashes until the sound stops.
+void CMFCTockwellDlg::AlarmStarted() {
+  BringToFront();
+  FLASHWINFO flash{sizeof(FLASHWINFO), window_, FLASHW_ALL | FLASHW_TIMER, 0, 0};
+  FlashWindowEx(&flash);
+}
+
+void CMFCTockwellDlg::AlarmStopped() {
+  FLASHWINFO flash{sizeof(FLASHWINFO), window_, FLASHW_STOP, 0, 0};
+  FlashWindowEx(&flash);
+}
+
+void CMFCTockwellDlg::ShowMissedAlarm(const std::u16string& message) {
+  BringToFront();
+  ShowError(message);
+}
+
+void CMFCTockwellDlg::BringToFront() {
+  if (IsIconic(window_)) {
+    ShowWindow(window_, SW_RESTORE);
+  }
+  SetForegroundWindow(window_);
+}
+
 }  // namespace tockwell

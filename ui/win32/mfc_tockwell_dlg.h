@@ -56,9 +56,10 @@ class CMFCTockwellDlg final : private ClockView {
 
   void ShowTime(const std::u16string& text) override;
   void ShowError(const std::u16string& message) override;
-  void AlarmStarted() override {}
-  void AlarmStopped() override {}
-  void ShowMissedAlarm(const std::u16string& message) override { ShowError(message); }
+  void AlarmStarted() override;
+  void AlarmStopped() override;
+  void ShowMissedAlarm(const std::u16string& message) override;
+  void BringToFront();
 
   AlarmClock clock_;
   Icon big_icon_;

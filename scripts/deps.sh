@@ -12,7 +12,7 @@ groups[test]="sqlite3 xvfb x11-utils xdotool pulseaudio pulseaudio-utils speech-
   speech-dispatcher-espeak-ng libfaketime sox libsox-fmt-mp3 lame clang libclang-rt-14-dev
   fonts-liberation imagemagick procps"
 groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest"
-groups[bench]="x11-apps stress-ng hyperfine"
+groups[bench]="x11-apps stress-ng hyperfine strace libgtk-3-dev"
 
 wanted=()
 for group in "$@"; do

@@ -63,18 +63,22 @@ class ClockWindowTest : public ::testing::Test {
     return settings;
   }
 
-  // The window's clock starts at `start` and runs with the real one.
-  CMFCTockwellDlg& Open(TimePoint start) {
+  // The window's wall clock starts `into_second` after the start of `start` and runs from there
+  // at the real clock's pace, to the nanosecond, so the window's timer finds its seconds where
+  // it would at that time of day.
+  CMFCTockwellDlg& Open(TimePoint start, std::chrono::milliseconds into_second = 0ms) {
     opened_ = std::chrono::steady_clock::now();
+    const std::chrono::system_clock::time_point first =
+        std::chrono::system_clock::time_point(std::chrono::seconds(start)) + into_second;
     window_ = new CMFCTockwellDlg(ClockServices{
         .store = store_,
         .calendar = calendar_,
         .open_voice = [log = voice_] { return std::make_unique<FakeVoice>(log); },
         .open_sound = OpenAlarmPlayer,
         .wall_clock =
-            [this, start] {
-              return std::chrono::system_clock::time_point(
-                  std::chrono::seconds(start + SecondsOpen()));
+            [this, first] {
+              return first + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                 std::chrono::steady_clock::now() - opened_);
             },
     });
     return *window_;

@@ -25,7 +25,7 @@ constexpr int kDisplayPointSize = 40;
 
 CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
     : wxDialog(nullptr, wxID_ANY, kCaption, wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
+               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER),
       clock_(std::move(services), *this),
       timer_(this) {
   // The toolkit paints the window's background itself. The default erase style would also
@@ -82,6 +82,10 @@ void CMFCTockwellDlg::ArrangeControls() {
   root->AddSpacer(DluY(this, 2));
   root->Add(buttons, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, margin));
   SetSizerAndFit(root);
+  // Fixed for the user through equal size limits, not through a window GTK treats as
+  // unresizable: for such a window GTK asks the X server for its geometry, position and work
+  // area at every relayout, which here is every new second.
+  SetSizeHints(GetSize(), GetSize());
 }
 
 void CMFCTockwellDlg::RequestExit() {
@@ -93,8 +97,7 @@ void CMFCTockwellDlg::RequestExit() {
 void CMFCTockwellDlg::OnInitDialog(wxInitDialogEvent& event) {
   event.Skip();
   clock_.Initialise();
-  timer_.Start(kTickMilliseconds);
-  // The first tick comes from the queue as soon as the window shows, not a period later.
+  // The first tick comes from the queue as soon as the window shows, not at the next second.
   tick_queued_ = true;
   CallAfter(&CMFCTockwellDlg::RunTick);
 }
@@ -112,10 +115,20 @@ void CMFCTockwellDlg::OnTimer(wxTimerEvent&) {
 
 void CMFCTockwellDlg::RunTick() {
   tick_queued_ = false;
+  // Armed before the tick runs, so that a tick held up in a box keeps the clock going.
+  ArmTimer();
   try {
     clock_.Tick();
   } catch (...) {
     ReportCurrentException();
+  }
+}
+
+// One tick a second, each just after its second begins: the timer is re-armed from the wall
+// clock every time, so neither a late tick nor a changed system time shifts the ones after it.
+void CMFCTockwellDlg::ArmTimer() {
+  if (clock_.running()) {
+    timer_.StartOnce(static_cast<int>(clock_.NextTickDelay().count()));
   }
 }
 

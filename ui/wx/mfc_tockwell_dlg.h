@@ -22,7 +22,6 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
     kTimeDisplayId = 1000,
     kStopSoundId = 1005,
   };
-  static constexpr int kTickMilliseconds = 200;
 
   explicit CMFCTockwellDlg(ClockServices services);
   ~CMFCTockwellDlg() override;  // saves the settings, whichever way the window was closed
@@ -40,6 +39,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void OnInitDialog(wxInitDialogEvent& event);
   void OnTimer(wxTimerEvent& event);
   void RunTick();
+  void ArmTimer();
   void OnSettingsClicked(wxCommandEvent& event);
   void OnStopSoundClicked(wxCommandEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);

@@ -5,14 +5,14 @@ set -euo pipefail
 
 declare -A groups
 groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libsqlite3-dev
-  libwxgtk3.2-dev libsdl2-mixer-dev libspeechd-dev libglib2.0-dev libx11-dev"
+  libwxgtk3.2-dev libgtk-3-dev libsdl2-mixer-dev libspeechd-dev libglib2.0-dev libx11-dev"
 groups[run]="speech-dispatcher speech-dispatcher-espeak-ng pulseaudio xvfb x11-utils imagemagick
   fonts-liberation"
 groups[test]="sqlite3 xvfb x11-utils xdotool pulseaudio pulseaudio-utils speech-dispatcher
   speech-dispatcher-espeak-ng libfaketime sox libsox-fmt-mp3 lame clang libclang-rt-14-dev
   fonts-liberation imagemagick procps"
 groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest"
-groups[bench]="x11-apps stress-ng hyperfine strace libgtk-3-dev"
+groups[bench]="x11-apps stress-ng hyperfine strace"
 
 wanted=()
 for group in "$@"; do

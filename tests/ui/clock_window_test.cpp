@@ -16,6 +16,7 @@
 #include "output_devices.h"
 #include "settings_dlg.h"
 #include "test_files.h"
+#include "time_display.h"
 #include "time_zone_guard.h"
 #include "tockwell_error.h"
 #include "ui_test_support.h"
@@ -96,9 +97,7 @@ class ClockWindowTest : public ::testing::Test {
   }
 
   std::string DisplayText() const {
-    return ControlOf<wxStaticText>(window_, CMFCTockwellDlg::kTimeDisplayId)
-        ->GetLabel()
-        .utf8_string();
+    return ControlOf<TimeDisplay>(window_, CMFCTockwellDlg::kTimeDisplayId)->text().utf8_string();
   }
 
   TimeZoneGuard zone_{"Europe/Prague"};

@@ -5,12 +5,12 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "about_dlg.h"
 #include "dialog_units.h"
 #include "error_box.h"
 #include "settings_dlg.h"
+#include "time_display.h"
 #include "window_icons.h"
 #include "wx_text.h"
 
@@ -51,18 +51,14 @@ CMFCTockwellDlg::~CMFCTockwellDlg() {
 void CMFCTockwellDlg::CreateControls() {
   auto* settings = new wxButton(this, wxID_PREFERENCES, "Settings");
   exit_button_ = new wxButton(this, wxID_CANCEL, "E&xit");
-  // A fixed size keeps a new text from asking the sizers for a new layout every second.
-  time_display_ =
-      new wxStaticText(this, kTimeDisplayId, wxString(), wxDefaultPosition, Dlu(this, 174, 48),
-                       wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-  time_display_->SetFont(wxFont(wxFontInfo(kDisplayPointSize).FaceName("Arial")));
+  time_display_ = new TimeDisplay(this, kTimeDisplayId, Dlu(this, 174, 48),
+                                  wxFont(wxFontInfo(kDisplayPointSize).FaceName("Arial")));
   new wxButton(this, kStopSoundId, "Stop sound");
   settings->SetDefault();
   settings->SetFocus();
 }
 
 void CMFCTockwellDlg::ArrangeControls() {
-  time_display_->SetMinSize(Dlu(this, 174, 48));
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   bool first = true;
   for (const int id : {int{wxID_PREFERENCES}, int{kStopSoundId}, int{wxID_CANCEL}}) {
@@ -181,7 +177,7 @@ void CMFCTockwellDlg::ShowTime(const std::u16string& text) {
     return;
   }
   time_text_ = text;
-  time_display_->SetLabel(ToWx(time_text_));
+  time_display_->SetText(ToWx(time_text_));
 }
 
 void CMFCTockwellDlg::ShowError(const std::u16string& message) {

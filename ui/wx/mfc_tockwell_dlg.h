@@ -10,9 +10,9 @@
 #include "clock_services.h"
 #include "clock_view.h"
 
-class wxStaticText;
-
 namespace tockwell {
+
+class TimeDisplay;
 
 // The clock's one window: it shows the clock engine it owns and forwards the user's actions to
 // it. Its modal run is the program's run.
@@ -54,7 +54,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
 
   AlarmClock clock_;
   std::u16string time_text_;
-  wxStaticText* time_display_ = nullptr;
+  TimeDisplay* time_display_ = nullptr;
   wxWindow* exit_button_ = nullptr;
   wxTimer timer_;
   bool tick_queued_ = false;

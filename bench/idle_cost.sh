@@ -57,11 +57,17 @@ wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {n +=
 memory_kb() { awk -v field="$2" '$1 == field ":" {print $2}' "/proc/$1/smaps_rollup"; }
 threads() { ls "/proc/$1/task" | wc -l; }
 alive() { kill -0 "$1" 2>/dev/null || { echo "$2 ended during the measurement" >&2; exit 1; }; }
-# Seconds from the start of each second to the first drawing of its text, between two instants.
+# Seconds from the start of each second to the first drawing of its text, for the seconds drawn
+# between two instants; a text drawn only in a later second counts that whole delay.
+utc_offset=$(date +%z | awk '{sign = substr($1, 1, 1) == "-" ? -1 : 1; print sign * (substr($1, 2, 2) * 3600 + substr($1, 4, 2) * 60)}')
 draw_delays() {  # drawn-file from to
   [[ -f $1 ]] || return 0
-  awk -v from="$2" -v to="$3" '$1 >= from && $1 < to && !($2 in seen) {
-      seen[$2] = 1; printf "%.4f\n", $1 - int($1) }' "$1"
+  awk -v from="$2" -v to="$3" -v offset="$utc_offset" '$1 >= from && $1 < to && !($2 in seen) {
+      seen[$2] = 1
+      split($2, field, ":")
+      named = field[1] * 3600 + field[2] * 60 + field[3]
+      late = (int($1) + offset - named) % 86400
+      printf "%.4f\n", late + $1 - int($1) }' "$1"
 }
 
 declare -A figure  # name.key -> one value per stretch, space-separated

@@ -30,15 +30,18 @@ set_string sound_file "$tone"
 alarm_day=$(date -d "2026-12-14 07:30:00" +%s)  # a Monday, in the scenario's TZ
 
 for run in $(seq "$alarms"); do
-  alarm_second=$(($(date +%s) + 3))
-  offset=$((alarm_day - alarm_second))
-  "$onset_program" "$TOCKWELL_TEST_SINK.monitor" 8 >"$work/onset" 2>"$work/onset.log" &
+  "$onset_program" "$TOCKWELL_TEST_SINK.monitor" 10 >"$work/onset" 2>"$work/onset.log" &
   listener=$!
   for _ in $(seq 100); do
     grep -q ready "$work/onset.log" && break
     sleep 0.02
   done
+  alarm_second=$(($(date +%s) + 3))
+  offset=$((alarm_day - alarm_second))
   start_clock "$([[ $offset -ge 0 ]] && printf +)$offset"
+  # A clock that shows its window only after the alarm second has missed it: the machine, not
+  # the latency.
+  (($(date +%s) < alarm_second)) || fail "run $run: the clock took more than 2 s to show its window"
   wait "$listener" || fail "run $run: nothing sounded"
   awk -v heard="$(cat "$work/onset")" -v due="$alarm_second" \
     'BEGIN {printf "%.1f\n", (heard - due) * 1000}' >>"$work/latencies"

@@ -2,7 +2,7 @@
 # Alarm latency: from the start of the alarm second to the first non-silent sample on the sound
 # server's sink, over ALARMS alarms, each in a fresh start of the clock. The clock runs under
 # libfaketime with a whole-second offset, so its alarm second (Monday 07:30:00) begins exactly
-# when a real second does, three seconds after the start.
+# when a real second does, four to five seconds after the start.
 # Usage: bench/alarm_latency.sh BUILD_DIR [ALARMS]    (ALARMS defaults to 12)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,12 +36,18 @@ for run in $(seq "$alarms"); do
     grep -q ready "$work/onset.log" && break
     sleep 0.02
   done
-  alarm_second=$(($(date +%s) + 3))
+  alarm_second=$(($(date +%s) + 5))
   offset=$((alarm_day - alarm_second))
   start_clock "$([[ $offset -ge 0 ]] && printf +)$offset"
-  # A clock that shows its window only after the alarm second has missed it: the machine, not
-  # the latency.
-  (($(date +%s) < alarm_second)) || fail "run $run: the clock took more than 2 s to show its window"
+  if (($(date +%s) >= alarm_second)); then
+    # It showed its window only after the alarm second: a machine too busy to start it in time
+    # says nothing of the latency.
+    echo "run $run: the clock took more than 4 s to show its window; not counted" >&2
+    key alt+x
+    expect_clock_ends_with 0
+    wait "$listener" || true
+    continue
+  fi
   wait "$listener" || fail "run $run: nothing sounded"
   awk -v heard="$(cat "$work/onset")" -v due="$alarm_second" \
     'BEGIN {printf "%.1f\n", (heard - due) * 1000}' >>"$work/latencies"

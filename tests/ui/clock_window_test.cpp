@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,12 @@ class ClockWindowTest : public ::testing::Test {
     return settings;
   }
 
-  // The window's wall clock starts `into_second` after the start of `start` and runs from there
-  // at the real clock's pace, to the nanosecond, so the window's timer finds its seconds where
-  // it would at that time of day.
+  // The window's wall clock reads `into_second` after the start of `start` when the window
+  // first reads it, and then runs at the real clock's pace, to the nanosecond: the window's
+  // timer finds its seconds where it would at that time of day, however long the window took
+  // to come up.
   CMFCTockwellDlg& Open(TimePoint start, std::chrono::milliseconds into_second = 0ms) {
-    opened_ = std::chrono::steady_clock::now();
+    first_read_.reset();
     const std::chrono::system_clock::time_point first =
         std::chrono::system_clock::time_point(std::chrono::seconds(start)) + into_second;
     window_ = new CMFCTockwellDlg(ClockServices{
@@ -78,16 +80,24 @@ class ClockWindowTest : public ::testing::Test {
         .open_sound = OpenAlarmPlayer,
         .wall_clock =
             [this, first] {
+              const auto now = std::chrono::steady_clock::now();
+              if (!first_read_) {
+                first_read_ = now;
+              }
               return first + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                 std::chrono::steady_clock::now() - opened_);
+                                 now - *first_read_);
             },
     });
     return *window_;
   }
 
+  // Whole seconds of the window's clock so far.
   TimePoint SecondsOpen() const {
+    if (!first_read_) {
+      return 0;
+    }
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                            opened_)
+                                                            *first_read_)
         .count();
   }
 
@@ -105,7 +115,7 @@ class ClockWindowTest : public ::testing::Test {
   MemoryStore store_;
   std::shared_ptr<VoiceLog> voice_ = std::make_shared<VoiceLog>();
   CMFCTockwellDlg* window_ = nullptr;
-  std::chrono::steady_clock::time_point opened_;
+  std::optional<std::chrono::steady_clock::time_point> first_read_;
 };
 
 // Changes all six settings in the open settings dialog.

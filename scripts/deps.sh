@@ -11,7 +11,8 @@ groups[run]="speech-dispatcher speech-dispatcher-espeak-ng pulseaudio xvfb x11-u
 groups[test]="sqlite3 xvfb x11-utils xdotool pulseaudio pulseaudio-utils speech-dispatcher
   speech-dispatcher-espeak-ng libfaketime sox libsox-fmt-mp3 lame clang libclang-rt-14-dev
   fonts-liberation imagemagick procps"
-groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest"
+groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest xvfb pulseaudio pulseaudio-utils
+  speech-dispatcher imagemagick"
 groups[bench]="x11-apps stress-ng hyperfine strace"
 
 wanted=()

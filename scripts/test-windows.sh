@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows pieces with MinGW-w64 and runs their tests under Wine, in a private
-# prefix inside the build folder with one persistent wineserver. Leaves no process behind.
+# prefix inside the build folder with one persistent wineserver, inside a private session (the
+# windows need a display, the program a sound server). Leaves no process behind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ -z ${TOCKWELL_SESSION:-} ]]; then
+  scripts/deps.sh windows
+  exec tests/support/session.sh "$0" "$@"
+fi
 jobs=$(nproc)
-
-scripts/deps.sh windows
 
 build=build/windows
 mkdir -p "$build/wineprefix"
@@ -29,6 +32,9 @@ stop_wine
 "$wineserver" -p
 [[ -f $WINEPREFIX/system.reg ]] || echo "Preparing the Wine prefix in $WINEPREFIX"
 "$wine" wineboot --init >/dev/null 2>&1
+# Without a window manager, Wine waits up to two seconds for one at every window that closes;
+# unmanaged windows close at once.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 # The build runs the test programs (test discovery), so Wine is up first.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

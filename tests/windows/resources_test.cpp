@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <regex>
 #include <span>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "resource.h"
@@ -211,6 +213,269 @@ TEST_F(ProgramResources, Icon128HoldsTheThirteenImagesInOrder) {
     EXPECT_NE(icon, nullptr) << size;
     if (icon != nullptr) {
       DestroyIcon(static_cast<HICON>(icon));
+    }
+  }
+}
+
+// A name or ordinal field of a dialog template: a string, or a number after 0xFFFF.
+using NameOrNumber = std::variant<std::wstring, WORD>;
+
+struct TemplateItem {
+  DWORD help_id, extended_style, style;
+  short x, y, width, height;
+  DWORD id;
+  NameOrNumber window_class, text;
+  WORD creation_data;
+};
+
+struct DialogTemplate {
+  WORD version, signature;
+  DWORD help_id, extended_style, style;
+  short x, y, width, height;
+  NameOrNumber menu, window_class;
+  std::wstring caption;
+  WORD point_size, weight;
+  BYTE italic, charset;
+  std::wstring typeface;
+  std::vector<TemplateItem> items;
+};
+
+// Reads an extended dialog template as the dialog manager does.
+class TemplateReader {
+ public:
+  explicit TemplateReader(std::span<const BYTE> bytes) : bytes_(bytes) {}
+
+  DialogTemplate Read() {
+    DialogTemplate dialog{};
+    dialog.version = Word();
+    dialog.signature = Word();
+    dialog.help_id = Dword();
+    dialog.extended_style = Dword();
+    dialog.style = Dword();
+    const WORD count = Word();
+    dialog.x = Short();
+    dialog.y = Short();
+    dialog.width = Short();
+    dialog.height = Short();
+    dialog.menu = NameOrOrdinal();
+    dialog.window_class = NameOrOrdinal();
+    dialog.caption = String();
+    if ((dialog.style & DS_SETFONT) != 0) {
+      dialog.point_size = Word();
+      dialog.weight = Word();
+      dialog.italic = Byte();
+      dialog.charset = Byte();
+      dialog.typeface = String();
+    }
+    for (WORD i = 0; i < count; ++i) {
+      offset_ = (offset_ + 3) & ~std::size_t{3};
+      TemplateItem item{};
+      item.help_id = Dword();
+      item.extended_style = Dword();
+      item.style = Dword();
+      item.x = Short();
+      item.y = Short();
+      item.width = Short();
+      item.height = Short();
+      item.id = Dword();
+      item.window_class = NameOrOrdinal();
+      item.text = NameOrOrdinal();
+      item.creation_data = Word();
+      offset_ += item.creation_data;
+      dialog.items.push_back(item);
+    }
+    EXPECT_LE(offset_, bytes_.size()) << "the template ends early";
+    return dialog;
+  }
+
+ private:
+  WORD Word() {
+    WORD value = 0;
+    if (offset_ + sizeof value <= bytes_.size()) {
+      std::memcpy(&value, bytes_.data() + offset_, sizeof value);
+    }
+    offset_ += sizeof value;
+    return value;
+  }
+  short Short() { return static_cast<short>(Word()); }
+  DWORD Dword() {
+    const DWORD low = Word();
+    return low | static_cast<DWORD>(Word()) << 16;
+  }
+  BYTE Byte() {
+    const BYTE value = offset_ < bytes_.size() ? bytes_[offset_] : 0;
+    ++offset_;
+    return value;
+  }
+  std::wstring String() {
+    std::wstring text;
+    for (WORD unit = Word(); unit != 0 && offset_ <= bytes_.size(); unit = Word()) {
+      text.push_back(static_cast<wchar_t>(unit));
+    }
+    return text;
+  }
+  NameOrNumber NameOrOrdinal() {
+    WORD first = 0;
+    std::memcpy(&first, bytes_.data() + offset_, sizeof first);
+    if (first == 0xFFFF) {
+      Word();
+      return Word();
+    }
+    return String();
+  }
+
+  std::span<const BYTE> bytes_;
+  std::size_t offset_ = 0;
+};
+
+constexpr WORD kButtonAtom = 0x0080;
+constexpr WORD kEditAtom = 0x0081;
+constexpr WORD kStaticAtom = 0x0082;
+constexpr DWORD kNoId = 0xFFFFFFFF;
+
+struct ExpectedItem {
+  DWORD id;
+  NameOrNumber window_class, text;
+  DWORD style;
+  short x, y, width, height;
+};
+
+struct ExpectedDialog {
+  const char* name;
+  WORD id, language;
+  DWORD style, extended_style;
+  short width, height;
+  const wchar_t* caption;
+  WORD point_size, weight;
+  BYTE charset;
+  const wchar_t* typeface;
+  std::vector<ExpectedItem> items;
+};
+
+std::string Describe(const NameOrNumber& field) {
+  if (const auto* number = std::get_if<WORD>(&field)) {
+    return "#" + std::to_string(*number);
+  }
+  const auto& text = std::get<std::wstring>(field);
+  return std::string(text.begin(), text.end());
+}
+
+std::string Capitals(std::string text) {
+  for (char& character : text) {
+    character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+  }
+  return text;
+}
+
+TEST_F(ProgramResources, DialogTemplatesHoldTheirControlsInTabOrder) {
+  const ExpectedDialog dialogs[] = {
+      {"main window",
+       IDD_MFCTOCKWELL_DIALOG,
+       kUsEnglish,
+       0x90CA00C0,
+       WS_EX_APPWINDOW,
+       188,
+       87,
+       L"Tockwell v1.08",
+       8,
+       400,
+       EASTEUROPE_CHARSET,
+       L"Microsoft Sans Serif",
+       {
+           {IDOK, kButtonAtom, L"Settings", 0x50010001, 7, 66, 50, 14},
+           {IDCANCEL, kButtonAtom, L"E&xit", 0x50010000, 131, 66, 50, 14},
+           {IDC_TIME_DISPLAY, kStaticAtom, L"00:00:00", 0x50020001, 7, 16, 174, 48},
+           {IDC_STOP_SOUND, kButtonAtom, L"Stop sound", 0x50010000, 69, 66, 50, 14},
+       }},
+      {"settings",
+       IDD_SETTINGS,
+       kCzech,
+       0x80C800C8,
+       0,
+       309,
+       176,
+       L"Settings",
+       8,
+       400,
+       DEFAULT_CHARSET,
+       L"MS Shell Dlg",
+       {
+           {IDOK, kButtonAtom, L"OK", 0x50010001, 198, 155, 50, 14},
+           {IDCANCEL, kButtonAtom, L"Cancel", 0x50010000, 252, 155, 50, 14},
+           {IDC_SOUND_FILE, kEditAtom, L"", 0x50810080, 49, 100, 100, 14},
+           {IDC_ALARM_TIME, L"SysDateTimePick32", L"", 0x50010029, 49, 46, 100, 15},
+           {IDC_ALARM_ON, kButtonAtom, L"Alarm On", 0x50010003, 157, 50, 45, 10},
+           {IDC_OPEN_SOUND_FILE, kButtonAtom, L"Open sound file ...", 0x50010000, 159, 100, 100,
+            14},
+           {IDC_MONDAY, kButtonAtom, L"Mo", 0x50010003, 49, 75, 25, 10},
+           {IDC_TUESDAY, kButtonAtom, L"Tu", 0x50010003, 76, 75, 24, 10},
+           {IDC_WEDNESDAY, kButtonAtom, L"We", 0x50010003, 104, 75, 27, 10},
+           {IDC_THURSDAY, kButtonAtom, L"Th", 0x50010003, 130, 75, 24, 10},
+           {IDC_FRIDAY, kButtonAtom, L"Fr", 0x50010003, 157, 75, 23, 10},
+           {IDC_SATURDAY, kButtonAtom, L"Sa", 0x50010003, 184, 75, 24, 10},
+           {IDC_SUNDAY, kButtonAtom, L"Su", 0x50010003, 210, 75, 24, 10},
+           {IDC_TALK, kButtonAtom, L"Talk each whole hour", 0x50010003, 48, 126, 83, 10},
+           {IDC_SUPTALK, kButtonAtom, L"Suppress talking since 00:00 until 08:00", 0x50010003, 138,
+            126, 144, 10},
+       }},
+      {"about box",
+       IDD_ABOUTBOX,
+       kUsEnglish,
+       0x80C800C8,
+       0,
+       170,
+       62,
+       L"About MFCTockwell",
+       8,
+       0,
+       DEFAULT_CHARSET,
+       L"MS Shell Dlg",
+       {
+           {kNoId, kStaticAtom, WORD{IDR_MAINFRAME}, 0x50000003, 14, 14, 20, 20},
+           {kNoId, kStaticAtom, L"Tockwell, Version 1.08", 0x50020080, 42, 14, 114, 8},
+           {kNoId, kStaticAtom, L"Copyright \u00A9 2026 Quillon", 0x50020000, 42, 26, 114, 8},
+           {IDOK, kButtonAtom, L"OK", 0x50030001, 113, 41, 50, 14},
+       }},
+  };
+  for (const ExpectedDialog& want : dialogs) {
+    SCOPED_TRACE(want.name);
+    const auto bytes = Resource(RT_DIALOG, want.id, want.language);
+    ASSERT_FALSE(bytes.empty()) << "no template " << want.id << " in language " << want.language;
+    const DialogTemplate dialog = TemplateReader(bytes).Read();
+    EXPECT_EQ(dialog.version, 1);
+    EXPECT_EQ(dialog.signature, 0xFFFF);  // extended
+    EXPECT_EQ(dialog.help_id, 0u);
+    EXPECT_EQ(dialog.style, want.style);
+    EXPECT_EQ(dialog.extended_style, want.extended_style);
+    EXPECT_EQ(dialog.x, 0);
+    EXPECT_EQ(dialog.y, 0);
+    EXPECT_EQ(dialog.width, want.width);
+    EXPECT_EQ(dialog.height, want.height);
+    EXPECT_EQ(Describe(dialog.menu), "");
+    EXPECT_EQ(Describe(dialog.window_class), "");
+    EXPECT_EQ(dialog.caption, want.caption);
+    EXPECT_EQ(dialog.point_size, want.point_size);
+    EXPECT_EQ(dialog.weight, want.weight);
+    EXPECT_EQ(dialog.italic, 0);
+    EXPECT_EQ(dialog.charset, want.charset);
+    EXPECT_EQ(dialog.typeface, want.typeface);
+    ASSERT_EQ(dialog.items.size(), want.items.size());
+    for (std::size_t i = 0; i < want.items.size(); ++i) {
+      const TemplateItem& item = dialog.items[i];
+      const ExpectedItem& expected = want.items[i];
+      SCOPED_TRACE("control " + std::to_string(i + 1) + ": " + Describe(expected.text));
+      EXPECT_EQ(item.id, expected.id);
+      // Class names are matched without regard to case, and windres writes them in capitals.
+      EXPECT_EQ(Capitals(Describe(item.window_class)), Capitals(Describe(expected.window_class)));
+      EXPECT_EQ(Describe(item.text), Describe(expected.text));
+      EXPECT_EQ(item.style, expected.style) << std::hex << item.style;
+      EXPECT_EQ(item.extended_style, 0u);
+      EXPECT_EQ(item.help_id, 0u);
+      EXPECT_EQ(item.x, expected.x);
+      EXPECT_EQ(item.y, expected.y);
+      EXPECT_EQ(item.width, expected.width);
+      EXPECT_EQ(item.height, expected.height);
+      EXPECT_EQ(item.creation_data, 0);
     }
   }
 }

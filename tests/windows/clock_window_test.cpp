@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "fake_outputs.h"
+#include "local_time.h"
+#include "memory_store.h"
+#include "mfc_tockwell_dlg.h"
+#include "modal_script.h"
+#include "registry_layout.h"
+#include "resource.h"
+
+namespace tockwell::testing {
+namespace {
+
+constexpr const wchar_t* kCaption = L"Tockwell v1.08";
+constexpr const wchar_t* kAboutCaption = L"About MFCTockwell";
+constexpr const wchar_t* kBoxCaption = L"MFCTockwell";
+
+using Step = ModalScript::Step;
+
+// The clock window over a store in memory, fake outputs and a wall clock that the test moves.
+class ClockWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                  ICC_WIN95_CLASSES | ICC_DATE_CLASSES};
+    InitCommonControlsEx(&controls);
+  }
+
+  void SetUp() override {
+    EnsureStoredDefaults(store_);
+    SetWallClock(7, 59, 58);
+  }
+
+  // A Monday.
+  void SetWallClock(int hour, int minute, int second) {
+    const auto instant = calendar_.ToTimePoint({2026, 12, 14, hour, minute, second});
+    ASSERT_TRUE(instant);
+    now_ = std::chrono::system_clock::time_point(std::chrono::seconds(*instant));
+  }
+
+  void Store(const char16_t* name, std::uint32_t value) {
+    store_.Put(layout::kKeyPath, name, DwordValue(value));
+  }
+
+  bool Logged(const std::string& call) const {
+    return std::find(log_->calls.begin(), log_->calls.end(), call) != log_->calls.end();
+  }
+
+  ClockServices Services() {
+    return ClockServices{.store = store_,
+                         .calendar = calendar_,
+                         .open_voice = [log = log_] { return std::make_unique<FakeVoice>(log); },
+                         .open_sound = [log = log_] { return std::make_unique<FakeSound>(log); },
+                         .wall_clock = [this] { return now_; },
+                         .pause = [log = log_](std::uint32_t) { log->Record("Pause"); }};
+  }
+
+  // Runs the window with the steps; the last step must close it.
+  INT_PTR Run(std::vector<Step> steps) {
+    window_ = std::make_unique<CMFCTockwellDlg>(Services());
+    ModalScript script(std::move(steps));
+    const INT_PTR result = window_->DoModal();
+    EXPECT_TRUE(script.finished());
+    // A quit message ends the modal loops on its way out and is left for the thread's own loop.
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    return result;
+  }
+
+  static HWND Main() { return FindDialog(kCaption); }
+
+  static Step DisplayShows(const std::wstring& text) {
+    return [text] {
+      HWND main = Main();
+      return main != nullptr && TextOf(GetDlgItem(main, IDC_TIME_DISPLAY)) == text;
+    };
+  }
+
+  static Step ClickIn(const std::wstring& caption, int control) {
+    return [caption, control] {
+      HWND dialog = FindDialog(caption);
+      if (dialog == nullptr) {
+        return false;
+      }
+      PostClick(dialog, control);
+      return true;
+    };
+  }
+
+  static Step Exit() { return ClickIn(kCaption, IDCANCEL); }
+
+  MemoryStore store_;
+  SystemCalendar calendar_;
+  std::shared_ptr<OutputLog> log_ = std::make_shared<OutputLog>();
+  std::chrono::system_clock::time_point now_;
+  std::unique_ptr<CMFCTockwellDlg> window_;
+};
+
+TEST_F(ClockWindowTest, ShowsItsControlsInTabOrderWithTheFocusOnSettings) {
+  std::vector<ControlFacts> children;
+  int focus = 0;
+  HWND main = nullptr;
+  LOGFONTW font{};
+  HICON big_icon = nullptr;
+  HICON small_icon = nullptr;
+  Run({DisplayShows(L"07:59:58"),
+       [&] {
+         main = Main();
+         children = ChildrenOf(main);
+         focus = GetDlgCtrlID(GetFocus());
+         auto display_font =
+             reinterpret_cast<HFONT>(SendDlgItemMessageW(main, IDC_TIME_DISPLAY, WM_GETFONT, 0, 0));
+         GetObjectW(display_font, sizeof(font), &font);
+         big_icon = reinterpret_cast<HICON>(SendMessageW(main, WM_GETICON, ICON_BIG, 0));
+         small_icon = reinterpret_cast<HICON>(SendMessageW(main, WM_GETICON, ICON_SMALL, 0));
+         return true;
+       },
+       Exit()});
+  const std::vector<ControlFacts> expected = {
+      {IDOK, L"Button", L"Settings"},
+      {IDCANCEL, L"Button", L"E&xit"},
+      {IDC_TIME_DISPLAY, L"Static", L"07:59:58"},
+      {IDC_STOP_SOUND, L"Button", L"Stop sound"},
+  };
+  EXPECT_EQ(children, expected);
+  EXPECT_EQ(focus, IDOK);
+  EXPECT_EQ(std::wstring(font.lfFaceName), L"Arial");
+  HDC screen = GetDC(nullptr);
+  const int dots_per_inch = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(font.lfHeight, -MulDiv(dots_per_inch, 40, 72));
+  EXPECT_NE(big_icon, nullptr);
+  EXPECT_NE(small_icon, nullptr);
+}
+
+TEST_F(ClockWindowTest, TimerTicksTheDisplayEachSecond) {
+  Run({DisplayShows(L"07:59:58"),
+       [this] {
+         SetWallClock(7, 59, 59);
+         return true;
+       },
+       DisplayShows(L"07:59:59"),
+       [this] {
+         SetWallClock(8, 0, 0);
+         return true;
+       },
+       DisplayShows(L"08:00:00"), Exit()});
+}
+
+TEST_F(ClockWindowTest, SystemMenuEndsItsOwnEntriesWithTheAboutEntry) {
+  std::wstring entry;
+  bool separator_before = false;
+  Run({[&] {
+         HWND main = Main();
+         if (main == nullptr) {
+           return false;
+         }
+         HMENU menu = GetSystemMenu(main, FALSE);
+         const int count = GetMenuItemCount(menu);
+         for (int position = 0; position < count; ++position) {
+           if (GetMenuItemID(menu, position) != IDM_ABOUTBOX) {
+             continue;
+           }
+           wchar_t text[64] = {};
+           GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
+           entry = text;
+           separator_before =
+               position > 0 && (GetMenuState(menu, position - 1, MF_BYPOSITION) & MF_SEPARATOR);
+         }
+         return true;
+       },
+       Exit()});
+  EXPECT_EQ(entry, L"&About MFCTockwell...");
+  EXPECT_TRUE(separator_before);
+}
+
+TEST_F(ClockWindowTest, WindowMenuCommandsSixteenToThirtyOneOpenTheAboutBox) {
+  for (const WPARAM command : {WPARAM{0x0010}, WPARAM{0x0013}, WPARAM{0x001F}}) {
+    SCOPED_TRACE(command);
+    std::vector<ControlFacts> children;
+    DWORD icon_style = 0;
+    HWND owner = nullptr;
+    Run({[command] {
+           HWND main = Main();
+           return main != nullptr && PostMessageW(main, WM_SYSCOMMAND, command, 0);
+         },
+         [&] {
+           HWND about = FindDialog(kAboutCaption);
+           if (about == nullptr) {
+             return false;
+           }
+           children = ChildrenOf(about);
+           icon_style = static_cast<DWORD>(GetWindowLongW(GetWindow(about, GW_CHILD), GWL_STYLE));
+           owner = GetWindow(about, GW_OWNER);
+           PostClick(about, IDOK);
+           return true;
+         },
+         [] { return FindDialog(kAboutCaption) == nullptr; }, Exit()});
+    // The icon's text is its resource number; the style says what it shows.
+    ASSERT_FALSE(children.empty());
+    children[0].text.clear();
+    const std::vector<ControlFacts> expected = {
+        {-1, L"Static", L""},
+        {-1, L"Static", L"Tockwell, Version 1.08"},
+        {-1, L"Static", L"Copyright \u00A9 2026 Quillon"},
+        {IDOK, L"Button", L"OK"},
+    };
+    EXPECT_EQ(children, expected);
+    EXPECT_EQ(icon_style & SS_TYPEMASK, static_cast<DWORD>(SS_ICON));
+    EXPECT_NE(owner, nullptr);
+  }
+}
+
+TEST_F(ClockWindowTest, ClosingInAnyWaySavesTheSettings) {
+  struct Row {
+    const char* name;
+    std::function<void(HWND)> close;
+  };
+  const Row rows[] = {
+      {"Exit button", [](HWND main) { PostClick(main, IDCANCEL); }},
+      {"Esc", [](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); }},
+      {"close box", [](HWND main) { PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"end of the session",
+       [](HWND main) {
+         EXPECT_TRUE(SendMessageW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+         SendMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Store(u"alarm_hour", 6);
+    Run({DisplayShows(L"07:59:58"), [&] {
+           // Loaded by now: what the store holds from here on is what closing wrote.
+           store_.Remove(layout::kKeyPath, u"Mo");
+           Store(u"alarm_hour", 9);
+           row.close(Main());
+           return true;
+         }});
+    EXPECT_EQ(store_.Get(layout::kKeyPath, u"Mo"), DwordValue(0));
+    EXPECT_EQ(store_.Get(layout::kKeyPath, u"alarm_hour"), DwordValue(6));
+  }
+}
+
+TEST_F(ClockWindowTest, StopSoundSilencesTheRingingAlarm) {
+  Store(u"alarm_on", 1);
+  Store(u"Mo", 1);
+  Store(u"alarm_hour", 7);
+  Store(u"alarm_min", 59);
+  Store(u"alarm_sec", 59);
+  store_.Put(layout::kKeyPath, u"sound_file", StringValue(u"ring.mp3"));
+  Run({DisplayShows(L"07:59:58"),
+       [this] {
+         SetWallClock(7, 59, 59);
+         return true;
+       },
+       [this] { return window_->tick_flags().ringing == 1; }, ClickIn(kCaption, IDC_STOP_SOUND),
+       [this] { return window_->tick_flags().ringing == 0; }, Exit()});
+  EXPECT_TRUE(Logged("Start ring.mp3"));
+  EXPECT_TRUE(Logged("Stop"));
+}
+
+TEST_F(ClockWindowTest, ClockGoesOnWhileTheSoundErrorIsShown) {
+  log_->sound_starts = false;
+  Store(u"alarm_on", 1);
+  Store(u"Mo", 1);
+  Store(u"alarm_hour", 7);
+  Store(u"alarm_min", 59);
+  Store(u"alarm_sec", 59);
+  std::wstring message;
+  Run({DisplayShows(L"07:59:58"),
+       [this] {
+         SetWallClock(7, 59, 59);
+         return true;
+       },
+       [] { return FindDialog(kBoxCaption) != nullptr; },
+       [this] {
+         SetWallClock(8, 0, 0);
+         return true;
+       },
+       DisplayShows(L"08:00:00"),
+       [&] {
+         HWND box = FindDialog(kBoxCaption);
+         message = TextOf(GetDlgItem(box, 0xFFFF));
+         PostMessageW(box, WM_COMMAND, IDOK, 0);
+         return true;
+       },
+       [] { return FindDialog(kBoxCaption) == nullptr; }, Exit()});
+  EXPECT_TRUE(Logged("Pause"));
+  EXPECT_FALSE(message.empty());
+}
+
+TEST_F(ClockWindowTest, SettingsTakeEffectOnOkOnly) {
+  for (const int button : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(button);
+    Store(u"Su", 0);
+    Run({DisplayShows(L"07:59:58"), ClickIn(kCaption, IDOK), ClickIn(L"Settings", IDC_SUNDAY),
+         [] {
+           HWND settings = FindDialog(L"Settings");
+           return IsDlgButtonChecked(settings, IDC_SUNDAY) == BST_CHECKED;
+         },
+         ClickIn(L"Settings", button), [] { return FindDialog(L"Settings") == nullptr; }, Exit()});
+    EXPECT_EQ(window_->settings().days[6], button == IDOK ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace tockwell::testing

@@ -1,0 +1,33 @@
+#include "error_box.h"
+
+#include <exception>
+#include <new>
+
+#include "text.h"
+#include "tockwell_error.h"
+#include "wide_text.h"
+
+namespace tockwell {
+
+void ShowErrorBox(HWND owner, const std::wstring& text) {
+  MessageBoxW(owner, text.c_str(), kApplicationName, MB_OK | MB_ICONERROR);
+}
+
+void ReportCurrentException(HWND owner) noexcept {
+  try {
+    try {
+      throw;
+    } catch (const TockwellError& error) {
+      const std::wstring text = ToWide(FromUtf8(error.what()));
+      ShowErrorBox(owner, text.empty() ? L"Internal application error." : text);
+    } catch (const std::bad_alloc&) {
+      MessageBoxW(owner, L"Out of memory.", kApplicationName, MB_OK | MB_ICONEXCLAMATION);
+    } catch (...) {
+      ShowErrorBox(owner, L"Internal application error.");
+    }
+  } catch (...) {
+    // Not even the box could be shown; the window goes on.
+  }
+}
+
+}  // namespace tockwell

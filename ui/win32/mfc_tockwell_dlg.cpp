@@ -1,0 +1,228 @@
+#include "mfc_tockwell_dlg.h"
+
+#include <chrono>
+#include <utility>
+
+#include "about_dlg.h"
+#include "error_box.h"
+#include "resource.h"
+#include "settings_dlg.h"
+#include "wide_text.h"
+
+namespace tockwell {
+namespace {
+
+constexpr int kDisplayTenthsOfPoint = 400;
+
+HICON LoadProgramIcon(int metric_width, int metric_height) {
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
+                                       IMAGE_ICON, GetSystemMetrics(metric_width),
+                                       GetSystemMetrics(metric_height), LR_DEFAULTCOLOR));
+}
+
+UINT Milliseconds(std::chrono::milliseconds delay) {
+  return static_cast<UINT>(delay.count() > 0 ? delay.count() : USER_TIMER_MINIMUM);
+}
+
+}  // namespace
+
+CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
+    : clock_(std::move(services), *this),
+      big_icon_(LoadProgramIcon(SM_CXICON, SM_CYICON)),
+      small_icon_(LoadProgramIcon(SM_CXSMICON, SM_CYSMICON)) {}
+
+CMFCTockwellDlg::~CMFCTockwellDlg() = default;
+
+INT_PTR CMFCTockwellDlg::DoModal() {
+  return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MFCTOCKWELL_DIALOG),
+                         nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK CMFCTockwellDlg::DialogProc(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(window, DWLP_USER, lparam);
+    reinterpret_cast<CMFCTockwellDlg*>(lparam)->window_ = window;
+  }
+  auto* self = reinterpret_cast<CMFCTockwellDlg*>(GetWindowLongPtrW(window, DWLP_USER));
+  if (self == nullptr) {
+    return FALSE;
+  }
+  // Nothing may unwind through the system's dialog manager: a failing handler is reported and
+  // the window goes on, and the next tick comes as usual.
+  try {
+    return self->HandleMessage(message, wparam, lparam);
+  } catch (...) {
+    ReportCurrentException(window);
+    return TRUE;
+  }
+}
+
+INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInitDialog();
+      return TRUE;  // the focus goes to the first tab stop, "Settings"
+    case WM_TIMER:
+      if (wparam != kTickTimer) {
+        return FALSE;
+      }
+      OnTimer();
+      return TRUE;
+    case WM_COMMAND:
+      if (HIWORD(wparam) != BN_CLICKED) {
+        return FALSE;
+      }
+      switch (LOWORD(wparam)) {
+        case IDOK:
+          OnSettingsClicked();
+          return TRUE;
+        case IDC_STOP_SOUND:
+          OnStopSoundClicked();
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(window_, IDCANCEL);
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    case WM_SYSCOMMAND:
+      return OnSysCommand(wparam) ? TRUE : FALSE;
+    case WM_PAINT:
+      if (!IsIconic(window_)) {
+        return FALSE;
+      }
+      OnPaint();
+      return TRUE;
+    case WM_QUERYDRAGICON:
+      return reinterpret_cast<INT_PTR>(big_icon_.get());
+    case WM_QUERYENDSESSION:
+      SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam) {
+        OnEndSession();
+      }
+      return TRUE;
+    case WM_DESTROY:
+      OnDestroy();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void CMFCTockwellDlg::OnInitDialog() {
+  AddAboutEntry();
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
+  clock_.Initialise();
+  SetDisplayFont();
+  // The first tick comes as soon as the window shows; each tick then arms the timer for just
+  // after the next whole second.
+  SetTimer(window_, kTickTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void CMFCTockwellDlg::AddAboutEntry() {
+  HMENU menu = GetSystemMenu(window_, FALSE);
+  if (menu == nullptr) {
+    return;
+  }
+  const wchar_t* text = nullptr;
+  const int length =
+      LoadStringW(GetModuleHandleW(nullptr), IDS_ABOUTBOX, reinterpret_cast<LPWSTR>(&text), 0);
+  if (length <= 0) {
+    return;
+  }
+  const std::wstring entry(text, static_cast<std::size_t>(length));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, entry.c_str());
+}
+
+// 40 points on this screen: the pixel height nearest to its vertical dots per inch times 40/72.
+void CMFCTockwellDlg::SetDisplayFont() {
+  HDC screen = GetDC(nullptr);
+  const int dots_per_inch = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) {
+    ReleaseDC(nullptr, screen);
+  }
+  const int height = MulDiv(dots_per_inch, kDisplayTenthsOfPoint, 720);
+  display_font_.reset(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  DEFAULT_PITCH | FF_DONTCARE, L"Arial"));
+  if (display_font_) {
+    SendDlgItemMessageW(window_, IDC_TIME_DISPLAY, WM_SETFONT,
+                        reinterpret_cast<WPARAM>(display_font_.get()), TRUE);
+  }
+}
+
+// Armed again before the tick runs, so that a box the tick opens keeps the clock going: its
+// modal loop dispatches this timer, and the tick inside it runs as any other.
+void CMFCTockwellDlg::OnTimer() {
+  SetTimer(window_, kTickTimer, Milliseconds(clock_.NextTickDelay()), nullptr);
+  clock_.Tick();
+}
+
+void CMFCTockwellDlg::OnSettingsClicked() {
+  CSettingsDlg dialog(clock_.settings(), clock_.calendar());
+  if (dialog.DoModal(window_) == IDOK) {
+    clock_.AcceptSettings(dialog.settings());
+  }
+}
+
+void CMFCTockwellDlg::OnStopSoundClicked() {
+  clock_.StopSound();
+}
+
+bool CMFCTockwellDlg::OnSysCommand(WPARAM command) {
+  if ((command & 0xFFF0) != IDM_ABOUTBOX) {
+    return false;
+  }
+  CAboutDlg about;
+  about.DoModal(window_);
+  return true;
+}
+
+void CMFCTockwellDlg::OnPaint() {
+  PAINTSTRUCT paint{};
+  HDC context = BeginPaint(window_, &paint);
+  SendMessageW(window_, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(context), 0);
+  const int icon_width = GetSystemMetrics(SM_CXICON);
+  const int icon_height = GetSystemMetrics(SM_CYICON);
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int x = (client.right - client.left - icon_width + 1) / 2;
+  const int y = (client.bottom - client.top - icon_height + 1) / 2;
+  DrawIcon(context, x, y, big_icon_.get());
+  EndPaint(window_, &paint);
+}
+
+// Windows may end the process as soon as this returns, so the settings are saved here; the
+// quit message then unwinds every modal loop, the boxes over this window first.
+void CMFCTockwellDlg::OnEndSession() {
+  KillTimer(window_, kTickTimer);
+  clock_.Close();
+  PostQuitMessage(0);
+}
+
+void CMFCTockwellDlg::OnDestroy() {
+  KillTimer(window_, kTickTimer);
+  // A failed save is reported in a box of its own: this window is on its way out.
+  window_ = nullptr;
+  clock_.Close();
+  display_font_.reset();
+}
+
+void CMFCTockwellDlg::ShowTime(const std::u16string& text) {
+  if (text == time_text_ || window_ == nullptr) {
+    return;
+  }
+  time_text_ = text;
+  SetDlgItemTextW(window_, IDC_TIME_DISPLAY, ToWide(time_text_).c_str());
+}
+
+void CMFCTockwellDlg::ShowError(const std::u16string& message) {
+  ShowErrorBox(window_, ToWide(message));
+}
+
+}  // namespace tockwell

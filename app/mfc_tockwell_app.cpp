@@ -11,6 +11,7 @@
 #include "local_time.h"
 #include "mfc_tockwell_dlg.h"
 #include "output_devices.h"
+#include "single_instance.h"
 #include "sqlite_store.h"
 #include "termination_signals.h"
 
@@ -54,6 +55,14 @@ bool CMFCTockwellApp::OnInit() {
 
 int CMFCTockwellApp::OnRun() {
   try {
+    SingleInstance instance([this](const std::string& startup_id) {
+      if (main_window_ != nullptr) {
+        main_window_->BringToFront(startup_id);
+      }
+    });
+    if (instance.role() == SingleInstance::Role::kSecond) {
+      return instance.ActivateFirst() ? 0 : 1;
+    }
     SqliteStore store(DefaultRegistryPath());
     SystemCalendar calendar;
     EnsureStoredDefaults(store);

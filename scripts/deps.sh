@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # The one list of Debian 12 packages the project needs, by purpose.
-# Usage: scripts/deps.sh GROUP...   (groups: build run test windows bench)
+# Usage: scripts/deps.sh GROUP...   (groups: build run demo test package windows bench)
+# pulseaudio is left out where PipeWire serves as the sound server: apt would remove PipeWire.
 set -euo pipefail
 
 declare -A groups
 groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libsqlite3-dev
   libwxgtk3.2-dev libgtk-3-dev libsdl2-mixer-dev libspeechd-dev libglib2.0-dev libx11-dev"
-groups[run]="speech-dispatcher speech-dispatcher-espeak-ng pulseaudio xvfb x11-utils imagemagick
-  fonts-liberation"
+groups[run]="libwxgtk3.2-1 libsdl2-mixer-2.0-0 libspeechd2 libsqlite3-0 speech-dispatcher
+  speech-dispatcher-espeak-ng fonts-liberation"
+# The clock on a virtual display with a sound server of its own, where there is no desktop.
+groups[demo]="xvfb x11-utils imagemagick pulseaudio dbus-daemon"
 groups[test]="sqlite3 xvfb x11-utils xdotool pulseaudio pulseaudio-utils speech-dispatcher
   speech-dispatcher-espeak-ng libfaketime sox libsox-fmt-mp3 lame clang libclang-rt-14-dev
-  fonts-liberation imagemagick procps"
+  fonts-liberation imagemagick procps dbus-daemon libglib2.0-bin python3-gi at-spi2-core
+  python3-pyatspi"
+groups[package]="dpkg-dev lintian desktop-file-utils appstream"
 groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest xvfb pulseaudio pulseaudio-utils
   speech-dispatcher imagemagick"
 groups[bench]="x11-apps stress-ng hyperfine strace"
@@ -22,9 +27,13 @@ for group in "$@"; do
   wanted+=(${groups[$group]})
 done
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
 missing=()
 for package in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+  if [[ $package == pulseaudio ]] && { installed pipewire-pulse || installed pipewire-audio; }; then
+    continue
+  fi
+  installed "$package" || missing+=("$package")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

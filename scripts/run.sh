@@ -5,12 +5,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${TOCKWELL_BUILD_DIR:-build/release}
-scripts/deps.sh build run
+# The virtual display's extras only where there is no display to show the clock on.
+if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+  scripts/deps.sh build run
+else
+  scripts/deps.sh build run demo
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target MFCTockwell -j "$(nproc)"
 program=$PWD/$build/app/MFCTockwell
 
-if [[ -n ${DISPLAY:-} ]]; then
+if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
   exec "$program"
 fi
 

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/deps.sh build test windows
+scripts/deps.sh build test package windows
 
 configure_and_build() {  # build-dir, extra cmake arguments...
   local dir=$1

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The about entry is in the window's context menu, reached by a right click, Shift+F10 and the
-# Menu key; the box shows and closes with Enter.
+# Menu key; opened from the keyboard the menu has its entry selected, so Enter alone opens the
+# box; the box shows and closes with Enter.
 source "$(dirname "$0")/e2e_lib.sh"
 
 start_clock
@@ -8,11 +9,13 @@ first=yes
 for way in right-click shift+F10 Menu; do
   if [[ $way == right-click ]]; then
     timeout 5 xdotool mousemove --window "$window" 20 20 click 3
+    sleep 0.5
+    key Down Return
   else
     key "$way"
+    sleep 0.5
+    key Return
   fi
-  sleep 0.5
-  key Down Return
   about=$(wait_window "About MFCTockwell")
   if [[ $first == yes ]]; then
     sleep 0.5
@@ -28,4 +31,4 @@ for way in right-click shift+F10 Menu; do
 done
 key alt+x
 expect_clock_ends_with 0
-echo "about: opened from the context menu by right click, Shift+F10 and Menu"
+echo "about: opened from the context menu by right click, and by Shift+F10 and Menu with Enter alone"

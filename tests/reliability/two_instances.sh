@@ -4,6 +4,9 @@
 # records whole, never a mix.
 #   reliability_script PROGRAM CLOSE_REQUEST_HELPER SCREENSHOT_FOLDER
 source "$(dirname "$0")/../e2e/e2e_lib.sh"
+# With a session bus a second launch only raises the first clock; without one, two clocks run
+# side by side on one file, which is what this checks.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 one="" two=""
 trap 'status=$?; kill -KILL $one $two 2>/dev/null || true; (exit $status); end_scenario' EXIT

@@ -6,6 +6,9 @@
 #   PULSE_SERVER            the sound server; its default sink is a null sink
 #   TOCKWELL_TEST_SINK      that sink's name: record "$TOCKWELL_TEST_SINK.monitor" with parec
 #   SPEECHD_ADDRESS         the speech service (speech-dispatcher with its espeak-ng module)
+#   DBUS_SESSION_BUS_ADDRESS  a private session bus; "disabled:" in a command's environment
+#                           means none. The accessibility bridge stays off (NO_AT_BRIDGE=1)
+#                           unless a test unsets it.
 # Tests that play into or record the shared sink take the CTest RESOURCE_LOCK
 # "tockwell_test_sink", so that two of them never hear each other.
 set -euo pipefail
@@ -113,5 +116,15 @@ speech-dispatcher --run-single --timeout 0 --communication-method unix_socket \
   --pid-file "$speechd/speech-dispatcher.pid" >"$speechd/server.log" 2>&1 &
 pids+=($!)
 wait_for "speech-dispatcher" test -S "$speechd/speechd.sock" || { cat "$speechd/server.log" >&2; exit 1; }
+
+# Session bus: the desktop's services (notifications, the clock's own name, accessibility) are
+# reached through it. Its services start on demand from the system's service files.
+bus=$runtime/bus
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$bus" \
+  >"$runtime/dbus.log" 2>&1 &
+pids+=($!)
+wait_for "dbus-daemon" test -S "$bus" || { cat "$runtime/dbus.log" >&2; exit 1; }
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$bus
+export NO_AT_BRIDGE=1
 
 "$@"

@@ -6,13 +6,14 @@
 #include <wx/stattext.h>
 
 #include "dialog_units.h"
+#include "plain_text.h"
+#include "tockwell_version.h"
 #include "window_icons.h"
 #include "wx_text.h"
 
 namespace tockwell {
 namespace {
 
-constexpr const char* kVersionText = "Tockwell, Version 1.08";
 constexpr char16_t kRightsNotice[] = u"Copyright \u00A9 2026 Quillon";
 constexpr int kPictureSize = 32;
 
@@ -21,9 +22,9 @@ constexpr int kPictureSize = 32;
 CAboutDlg::CAboutDlg(wxWindow* owner)
     : wxDialog(owner, wxID_ANY, "About MFCTockwell", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
-  auto* picture = new wxStaticBitmap(this, wxID_ANY, TockwellIconOfSize(kPictureSize));
-  auto* version = new wxStaticText(this, wxID_ANY, kVersionText);
-  auto* rights = new wxStaticText(this, wxID_ANY, ToWx(kRightsNotice));
+  auto* picture = new wxStaticBitmap(this, wxID_ANY, TockwellIconBundleOfSize(kPictureSize));
+  auto* version = new PlainText(this, wxID_ANY, wxString("Tockwell, Version ") + kTockwellVersion);
+  auto* rights = new PlainText(this, wxID_ANY, ToWx(kRightsNotice));
   auto* ok = new wxButton(this, wxID_OK, "OK");
   ok->SetDefault();
   ok->SetFocus();

@@ -7,6 +7,7 @@
 // The generic box needs the declarations of the native one first.
 #include <wx/generic/msgdlgg.h>
 
+#include "accessibility.h"
 #include "tockwell_error.h"
 
 namespace tockwell {
@@ -41,6 +42,7 @@ wxString WrappedForReading(wxString text) {
 // termination request can close it like any other dialog.
 void ShowBox(const wxString& text, long icon, wxWindow* parent) {
   wxGenericMessageDialog box(parent, WrappedForReading(text), kApplicationName, wxOK | icon);
+  MarkAsAlert(&box);
   box.ShowModal();
 }
 

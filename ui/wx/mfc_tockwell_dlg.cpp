@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <gtk/gtk.h>
+
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -11,23 +13,30 @@
 #include "error_box.h"
 #include "settings_dlg.h"
 #include "time_display.h"
+#include "tockwell_version.h"
 #include "window_icons.h"
 #include "wx_text.h"
 
 namespace tockwell {
 namespace {
 
-constexpr const char* kCaption = "Tockwell v1.08";
+constexpr const char* kStopSoundAction = "stop-sound";
+// The key a notification server uses for a click on the notification itself.
+constexpr const char* kDefaultAction = "default";
 constexpr const char* kAboutEntry = "&About MFCTockwell...";
 constexpr int kDisplayPointSize = 40;
 
 }  // namespace
 
 CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
-    : wxDialog(nullptr, wxID_ANY, kCaption, wxDefaultPosition, wxDefaultSize,
+    : wxDialog(nullptr, wxID_ANY, wxString("Tockwell v") + kTockwellVersion, wxDefaultPosition,
+               wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER),
       clock_(std::move(services), *this),
-      timer_(this) {
+      timer_(this),
+      notifications_([this](DesktopNotifications::Slot slot, const std::string& action) {
+        OnNotificationAction(slot, action);
+      }) {
   // The toolkit paints the window's background itself. The default erase style would also
   // build a drawing context on every repaint, which on GTK looks up the theme's colours and font
   // afresh each time, and the display repaints every second.
@@ -90,6 +99,17 @@ void CMFCTockwellDlg::RequestExit() {
   exit_button_->GetEventHandler()->ProcessEvent(click);
 }
 
+void CMFCTockwellDlg::BringToFront(const std::string& startup_id) {
+  if (IsIconized()) {
+    Iconize(false);
+  }
+  if (GtkWidget* widget = GetHandle(); widget != nullptr && !startup_id.empty()) {
+    gtk_window_set_startup_id(GTK_WINDOW(widget), startup_id.c_str());
+  } else {
+    Raise();
+  }
+}
+
 void CMFCTockwellDlg::OnInitDialog(wxInitDialogEvent& event) {
   event.Skip();
   clock_.Initialise();
@@ -143,7 +163,19 @@ void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
   wxMenu menu;
   menu.Append(wxID_ABOUT, kAboutEntry);
   wxPoint where = event.GetPosition();
-  if (where == wxDefaultPosition) {
+  const bool from_keyboard = where == wxDefaultPosition;
+  // Opened from the keyboard, the menu shows with its entry selected, so Enter chooses it; a
+  // right click leaves the choice to the pointer, as menus do.
+  const auto select_first = [&menu](wxMenuEvent& opened) {
+    opened.Skip();
+    if (opened.GetMenu() == &menu) {
+      gtk_menu_shell_select_first(GTK_MENU_SHELL(menu.m_menu), TRUE);
+    }
+  };
+  if (from_keyboard) {
+    Bind(wxEVT_MENU_OPEN, select_first);
+  }
+  if (from_keyboard) {
     // From the keyboard: open beside the control that has the focus.
     const wxWindow* focus = FindFocus();
     const wxWindow* anchor = focus != nullptr && focus->GetParent() == this ? focus : this;
@@ -153,6 +185,9 @@ void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
     where = ScreenToClient(where);
   }
   PopupMenu(&menu, where);
+  if (from_keyboard) {
+    Unbind(wxEVT_MENU_OPEN, select_first);
+  }
 }
 
 void CMFCTockwellDlg::OnAboutCommand(wxCommandEvent&) {
@@ -182,6 +217,54 @@ void CMFCTockwellDlg::ShowTime(const std::u16string& text) {
 
 void CMFCTockwellDlg::ShowError(const std::u16string& message) {
   ShowErrorBox(ToWx(message), this);
+}
+
+void CMFCTockwellDlg::AlarmStarted() {
+  const std::u16string time = FormatTimeText(clock_.calendar().FieldsOf(settings().alarm_time));
+  notifications_.Post(DesktopNotifications::Slot::kAlarm,
+                      {.summary = "Alarm at " + ToWx(time).utf8_string(),
+                       .body = {},
+                       .actions = {{kStopSoundAction, "Stop sound"}, {kDefaultAction, "Show"}},
+                       .urgency = DesktopNotifications::Urgency::kCritical});
+  // Asking for attention lets the toolkit process pending events, which must not happen in
+  // the middle of the tick that started the sound.
+  CallAfter(&CMFCTockwellDlg::CallForAttention);
+}
+
+void CMFCTockwellDlg::CallForAttention() {
+  if (!clock_.running() || clock_.tick_flags().ringing == 0) {
+    return;
+  }
+  BringToFront();
+  RequestUserAttention(wxUSER_ATTENTION_ERROR);
+}
+
+void CMFCTockwellDlg::AlarmStopped() {
+  notifications_.Withdraw(DesktopNotifications::Slot::kAlarm);
+  // The hint asked the user to come for the alarm; there is nothing to come for any more.
+  if (GtkWidget* widget = GetHandle(); widget != nullptr) {
+    gtk_window_set_urgency_hint(GTK_WINDOW(widget), FALSE);
+  }
+}
+
+void CMFCTockwellDlg::ShowMissedAlarm(const std::u16string& message) {
+  BringToFront();
+  notifications_.Post(DesktopNotifications::Slot::kMissedAlarm,
+                      {.summary = "Missed alarm",
+                       .body = ToWx(message).utf8_string(),
+                       .actions = {{kDefaultAction, "Show"}},
+                       .urgency = DesktopNotifications::Urgency::kNormal});
+  ShowError(message);
+  notifications_.Withdraw(DesktopNotifications::Slot::kMissedAlarm);
+}
+
+void CMFCTockwellDlg::OnNotificationAction(DesktopNotifications::Slot slot,
+                                           const std::string& action) {
+  if (slot == DesktopNotifications::Slot::kAlarm && action == kStopSoundAction) {
+    clock_.StopSound();
+  } else if (action == kDefaultAction) {
+    BringToFront();
+  }
 }
 
 }  // namespace tockwell

@@ -9,6 +9,7 @@
 #include "alarm_clock.h"
 #include "clock_services.h"
 #include "clock_view.h"
+#include "desktop_notifications.h"
 
 namespace tockwell {
 
@@ -31,6 +32,9 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
 
   // Closes the window as "E&xit" does; only while no other modal window is open over it.
   void RequestExit();
+  // Restores the window if it is minimised and raises it; a launcher's startup notification
+  // id, when there is one, completes that launch and lets the window take the focus.
+  void BringToFront(const std::string& startup_id = {});
 
  private:
   void CreateControls();
@@ -48,9 +52,11 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
 
   void ShowTime(const std::u16string& text) override;
   void ShowError(const std::u16string& message) override;
-  void AlarmStarted() override {}
-  void AlarmStopped() override {}
-  void ShowMissedAlarm(const std::u16string& message) override { ShowError(message); }
+  void AlarmStarted() override;
+  void AlarmStopped() override;
+  void ShowMissedAlarm(const std::u16string& message) override;
+  void CallForAttention();
+  void OnNotificationAction(DesktopNotifications::Slot slot, const std::string& action);
 
   AlarmClock clock_;
   std::u16string time_text_;
@@ -58,6 +64,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   wxWindow* exit_button_ = nullptr;
   wxTimer timer_;
   bool tick_queued_ = false;
+  DesktopNotifications notifications_;
 };
 
 }  // namespace tockwell

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
 
+#include "accessibility.h"
 #include "dialog_units.h"
 #include "error_box.h"
 #include "settings_rules.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr const char* kSoundFileFilter =
     "MP3 files (*.mp3)|*.mp3|WAV files (*.wav)|*.wav|All files (*.*)|*.*";
 constexpr const char* kNoSoundFileText = "Please use some sound file.";
+constexpr const char* kSoundFilePickerTitle = "Open sound file";
+constexpr const char* kSoundFileName = "Sound file";
+constexpr const char* kAlarmTimeName = "Alarm time";
 constexpr std::array<const char*, 7> kDayLabels = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
 
 // A flag of 2 is neither on nor off for the clock, so its box shows the undetermined state; the
@@ -65,6 +69,10 @@ void CSettingsDlg::CreateControls() {
   suptalk_ = NewFlagBox(this, kSupTalkId, "Suppress talking since 00:00 until 08:00");
   ok->SetDefault();
   ok->SetFocus();
+  // The dialog has no labels, so nothing names the two fields for a screen reader; their names
+  // come from the texts beside them.
+  SetAccessibleName(sound_file_, kSoundFileName);
+  SetAccessibleName(alarm_time_, kAlarmTimeName);
 }
 
 void CSettingsDlg::ArrangeControls() {
@@ -170,7 +178,8 @@ bool CSettingsDlg::TransferDataFromWindow() {
 }
 
 void CSettingsDlg::OnOpenSoundFileClicked(wxCommandEvent&) {
-  wxFileDialog picker(this, wxString(), wxString(), wxString(), kSoundFileFilter, wxFD_OPEN);
+  wxFileDialog picker(this, kSoundFilePickerTitle, wxString(), wxString(), kSoundFileFilter,
+                      wxFD_OPEN);
   if (picker.ShowModal() == wxID_OK) {
     sound_file_->SetValue(picker.GetPath());
   }

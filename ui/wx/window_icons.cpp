@@ -51,4 +51,8 @@ wxBitmap TockwellIconOfSize(int pixels) {
   return wxBitmap(best);
 }
 
+wxBitmapBundle TockwellIconBundleOfSize(int pixels) {
+  return wxBitmapBundle::FromBitmaps(TockwellIconOfSize(pixels), TockwellIconOfSize(2 * pixels));
+}
+
 }  // namespace tockwell

@@ -1,0 +1,112 @@
+#include "single_instance.h"
+
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tockwell {
+namespace {
+
+constexpr const char* kBusName = "org.quillon.Tockwell";
+constexpr const char* kObjectPath = "/org/quillon/Tockwell";
+constexpr const char* kInterface = "org.freedesktop.Application";
+constexpr const char* kInterfaceXml =
+    "<node><interface name='org.freedesktop.Application'>"
+    "<method name='Activate'><arg type='a{sv}' name='platform_data' direction='in'/></method>"
+    "</interface></node>";
+// Long enough for a loaded machine, short enough that a wedged bus does not look like a hang.
+constexpr int kCallTimeoutMs = 5000;
+constexpr guint32 kDoNotQueue = 4;
+constexpr guint32 kPrimaryOwner = 1;
+
+using ErrorPointer = std::unique_ptr<GError, decltype(&g_error_free)>;
+using VariantPointer = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
+using NodeInfoPointer = std::unique_ptr<GDBusNodeInfo, decltype(&g_dbus_node_info_unref)>;
+
+// GDBus checked the call against the interface, which has this one method.
+void OnMethodCall(GDBusConnection*, const char*, const char*, const char*, const char*,
+                  GVariant* parameters, GDBusMethodInvocation* invocation, gpointer handler) {
+  const VariantPointer platform_data(g_variant_get_child_value(parameters, 0), g_variant_unref);
+  const char* startup_id = "";
+  g_variant_lookup(platform_data.get(), "desktop-startup-id", "&s", &startup_id);
+  const std::string id = startup_id;
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+  const auto& on_activate = *static_cast<SingleInstance::ActivateHandler*>(handler);
+  if (on_activate) {
+    on_activate(id);
+  }
+}
+
+constexpr GDBusInterfaceVTable kVtable = {OnMethodCall, nullptr, nullptr, {}};
+
+}  // namespace
+
+void SingleInstance::ConnectionDeleter::operator()(GDBusConnection* bus) const noexcept {
+  g_object_unref(bus);
+}
+
+SingleInstance::SingleInstance(ActivateHandler on_activate) : on_activate_(std::move(on_activate)) {
+  GError* raw_error = nullptr;
+  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
+  const ErrorPointer error(raw_error, g_error_free);
+  if (!bus_) {
+    return;
+  }
+  // The object is there before the name, so a launch that finds the name can always call it.
+  const NodeInfoPointer node(g_dbus_node_info_new_for_xml(kInterfaceXml, nullptr),
+                             g_dbus_node_info_unref);
+  registration_ = g_dbus_connection_register_object(bus_.get(), kObjectPath, node->interfaces[0],
+                                                    &kVtable, &on_activate_, nullptr, nullptr);
+  GError* raw_request_error = nullptr;
+  const VariantPointer reply(
+      g_dbus_connection_call_sync(
+          bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+          "RequestName", g_variant_new("(su)", kBusName, kDoNotQueue), G_VARIANT_TYPE("(u)"),
+          G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &raw_request_error),
+      g_variant_unref);
+  const ErrorPointer request_error(raw_request_error, g_error_free);
+  if (!reply) {
+    // A bus that will not say who owns the name: run as if there were none.
+    std::fprintf(stderr, "MFCTockwell: the session bus did not answer: %s\n",
+                 raw_request_error->message);
+    return;
+  }
+  guint32 result = 0;
+  g_variant_get(reply.get(), "(u)", &result);
+  if (result != kPrimaryOwner) {
+    role_ = Role::kSecond;
+  }
+}
+
+SingleInstance::~SingleInstance() {
+  if (bus_ && registration_ != 0) {
+    g_dbus_connection_unregister_object(bus_.get(), registration_);
+  }
+}
+
+bool SingleInstance::ActivateFirst() {
+  // A launcher's startup notification token lets the first clock come forward with the focus.
+  GVariantBuilder platform_data;
+  g_variant_builder_init(&platform_data, G_VARIANT_TYPE("a{sv}"));
+  if (const char* startup_id = std::getenv("DESKTOP_STARTUP_ID"); startup_id != nullptr) {
+    g_variant_builder_add(&platform_data, "{sv}", "desktop-startup-id",
+                          g_variant_new_string(startup_id));
+  }
+  GError* raw_error = nullptr;
+  const VariantPointer reply(
+      g_dbus_connection_call_sync(bus_.get(), kBusName, kObjectPath, kInterface, "Activate",
+                                  g_variant_new("(a{sv})", &platform_data), nullptr,
+                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr,
+                                  &raw_error),
+      g_variant_unref);
+  const ErrorPointer error(raw_error, g_error_free);
+  if (!reply) {
+    std::fprintf(stderr, "MFCTockwell: the clock that is already running did not answer: %s\n",
+                 raw_error->message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tockwell

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# A ringing alarm reaches a user who is elsewhere: the hidden window comes back and a desktop
+# notification names the alarm's time with a "Stop sound" button that silences it; the
+# notification goes when the sound stops, by the window's button or by closing the clock.
+# The desktop's notification server is a fake one on the session's bus.
+source "$(dirname "$0")/e2e_lib.sh"
+[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "No session bus: run under tests/support/session.sh"; exit 77; }
+
+server="" notices=$work/notifications.log
+end_notifications() {
+  local status=$?
+  [[ -n $server ]] && kill "$server" 2>/dev/null
+  (exit $status)
+  end_scenario
+}
+trap end_notifications EXIT
+
+create_settings
+tone=$work/tone.wav
+sox -n -r 44100 -c 2 "$tone" synth 3 sine 440 gain -6
+set_dword alarm_on 1
+set_dword alarm_hour 7
+set_dword alarm_min 59
+set_dword alarm_sec 59
+for day in Mo Tu We Th Fr Sa Su; do set_dword "$day" 1; done
+set_string sound_file "$tone"
+
+: >"$notices"
+exec {ready}< <(exec "$(dirname "$0")/../support/fake_notification_server.py" "$notices")
+server=$(pgrep -f -n "fake_notification_server.py $notices" || true)
+read -r -t 10 -u "$ready" line && [[ $line == ready ]] || fail "the notification server did not start"
+
+wait_line() {  # pattern: waits up to 20 s for a line of the server's log to match
+  for _ in $(seq 200); do
+    grep -qE "$1" "$notices" && return 0
+    sleep 0.1
+  done
+  fail "the notification server never got \"$1\"; it got: $(cat "$notices")"
+}
+map_state() { timeout 5 xwininfo -id "$1" | awk '/Map State/ {print $3}'; }
+last_id() { awk '/^Notify/ {id = $2} END {print id}' "$notices"; }
+
+# 2026-12-14 is a Monday; the alarm second comes 12 s after the start, time enough for a
+# sanitized build on a busy machine to show its window. The window is taken off the screen
+# meanwhile, as minimising does.
+start_recording
+start_clock "2026-12-14 07:59:47"
+timeout 5 xdotool windowunmap "$window"
+[[ $(map_state "$window") == IsUnMapped ]] || fail "the window could not be hidden"
+wait_line "^Notify [0-9]+ 0 2 Alarm at 07:59:59 \|  \| stop-sound,default$"
+sleep 0.5
+[[ $(map_state "$window") == IsViewable ]] || fail "the ringing alarm left its window hidden"
+id=$(last_id)
+rang=$(mark)
+gdbus call --session --dest org.freedesktop.Notifications \
+  --object-path /org/freedesktop/Notifications \
+  --method org.tockwell.TestNotifications.Invoke "$id" stop-sound >/dev/null
+sleep 0.5
+stopped=$(mark)
+sleep 1
+! is_silent "$(later_mark "$rang" -0.5)" "$rang" || fail "the alarm did not ring"
+is_silent "$stopped" || fail "the notification's \"Stop sound\" did not silence the alarm"
+stop_recording
+# The server closed it itself when its button was used; the clock has nothing left to withdraw.
+grep -q "^CloseNotification" "$notices" && fail "a closed notification was withdrawn again"
+key alt+x
+expect_clock_ends_with 0
+
+# Withdrawn when the window's own "Stop sound" silences the alarm, and when the clock closes.
+for way in stop-button exit; do
+  : >"$notices"
+  start_clock "2026-12-14 07:59:49"
+  wait_line "^Notify [0-9]+ 0 2 Alarm at 07:59:59 .*stop-sound"
+  id=$(last_id)
+  timeout 5 xdotool windowfocus "$window"
+  if [[ $way == stop-button ]]; then
+    key Tab Tab space
+    wait_line "^CloseNotification $id$"
+    key alt+x
+  else
+    key alt+x
+  fi
+  expect_clock_ends_with 0
+  wait_line "^CloseNotification $id$"
+done
+echo "notifications: the alarm brought its window back and posted a notification; its \"Stop sound\" silenced the alarm; withdrawn on the window's \"Stop sound\" and on closing"

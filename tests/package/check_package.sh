@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The Debian package and the install as a desktop sees them: the package builds from the build
+# folder, lintian finds no error in it, it states the project's version, depends on the package
+# of every library the program links, recommends the speech service and its voice, apt can
+# install it here, and its program starts. `cmake --install` into a home folder gives a menu
+# entry that starts the program without its folder on PATH. The menu entry and the metainfo
+# pass their validators.
+#   check_package.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+[[ -n ${DISPLAY:-} ]] || { echo "No display: run under tests/support/session.sh"; exit 77; }
+
+work=$(mktemp -d /tmp/tockwell-package.XXXXXX)
+clock=""
+end() {
+  local status=$?
+  [[ -n $clock ]] && kill -KILL "$clock" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$work"
+  exit "$status"
+}
+trap end EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack"; }
+deb=$work/out/tockwell_${version}_amd64.deb
+[[ -f $deb ]] || fail "no $deb: $(ls "$work/out")"
+
+lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1 | grep -v "running with root" ||
+  fail "lintian reports errors"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == tockwell ]] || fail "package name $(field Package)"
+[[ $(field Version) == "$version" ]] || fail "package version $(field Version), not $version"
+for wanted in speech-dispatcher speech-dispatcher-espeak-ng; do
+  [[ ", $(field Recommends), " == *", $wanted, "* ]] || fail "does not recommend $wanted"
+done
+depends=$(field Depends)
+
+root=$work/root
+dpkg -x "$deb" "$root"
+program=$root/usr/bin/MFCTockwell
+[[ -x $program ]] || fail "no program in the package"
+for file in usr/share/applications/tockwell.desktop usr/share/metainfo/org.quillon.Tockwell.metainfo.xml \
+  usr/share/icons/hicolor/scalable/apps/tockwell.svg usr/share/icons/hicolor/48x48/apps/tockwell.png \
+  usr/share/doc/tockwell/copyright; do
+  [[ -f $root/$file ]] || fail "the package lacks /$file"
+done
+grep -qx "Exec=/usr/bin/MFCTockwell" "$root/usr/share/applications/tockwell.desktop" ||
+  fail "the package's menu entry does not start /usr/bin/MFCTockwell"
+desktop-file-validate "$root/usr/share/applications/tockwell.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.quillon.Tockwell.metainfo.xml" ||
+  fail "appstreamcli validate"
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.quillon.Tockwell.metainfo.xml" ||
+  fail "the metainfo's release is not $version"
+
+# Every library the program links comes from a package it depends on.
+while read -r soname; do
+  path=$(ldd "$program" | awk -v so="$soname" '$1 == so {print $3}')
+  [[ -n $path ]] || fail "$soname is not found"
+  owner=$(dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null || true)
+  owner=${owner%%:*}
+  [[ -n $owner ]] || fail "no package holds $path"
+  [[ ", $depends" == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
+    fail "links $soname from $owner, which the package does not depend on: $depends"
+done < <(readelf -d "$program" | awk '/NEEDED/ {gsub(/[][]/, "", $5); print $5}')
+
+# apt resolves it on this system without changing anything.
+apt-get install -s "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get cannot install it"; }
+
+wait_window() {  # pid: waits up to 20 s for the clock's window
+  for _ in $(seq 200); do
+    timeout 5 xdotool search --onlyvisible --all --pid "$1" --name '^Tockwell v' >/dev/null 2>&1 &&
+      return 0
+    sleep 0.1
+  done
+  return 1
+}
+stop_clock() {
+  kill -TERM "$clock"
+  wait "$clock" || fail "the clock ended with status $?"
+  clock=""
+}
+
+export XDG_CONFIG_HOME=$work/config DBUS_SESSION_BUS_ADDRESS=disabled:
+"$program" >"$work/packaged.log" 2>&1 &
+clock=$!
+wait_window "$clock" || { cat "$work/packaged.log" >&2; fail "the packaged program shows no window"; }
+stop_clock
+
+# A home install, started from its menu entry by a launcher that does not search PATH for it.
+home=$work/home/.local
+cmake --install "$build" --prefix "$home" >/dev/null
+entry=$home/share/applications/tockwell.desktop
+grep -qx "Exec=$home/bin/MFCTockwell" "$entry" || fail "the installed menu entry: $(grep Exec "$entry")"
+desktop-file-validate "$entry" || fail "desktop-file-validate on the installed entry"
+PATH=/usr/bin:/bin gio launch "$entry" &
+launcher=$!
+for _ in $(seq 200); do
+  clock=$(pgrep -n -f "^$home/bin/MFCTockwell" || true)
+  [[ -n $clock ]] && break
+  sleep 0.1
+done
+wait "$launcher" || true
+[[ -n $clock ]] || fail "the menu entry did not start the program"
+wait_window "$clock" || fail "the program started from the menu entry shows no window"
+kill -TERM "$clock"
+for _ in $(seq 50); do kill -0 "$clock" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$clock" 2>/dev/null && fail "the launched clock did not end"
+clock=""
+echo "package: $(basename "$deb") lintian-clean, depends on $depends; home install starts from its menu entry"

@@ -1,0 +1,203 @@
+#include "desktop_notifications.h"
+
+#include <gio/gio.h>
+
+#include <cstring>
+
+namespace tockwell {
+namespace {
+
+constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr const char* kInterface = "org.freedesktop.Notifications";
+constexpr const char* kApplicationName = "Tockwell";
+constexpr const char* kIconName = "tockwell";
+constexpr const char* kDesktopEntry = "tockwell";
+constexpr int kNeverExpires = 0;
+constexpr int kServerDefault = -1;
+
+using ErrorPointer = std::unique_ptr<GError, decltype(&g_error_free)>;
+using VariantPointer = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
+
+// What a Notify call needs to find its slot again when the answer comes.
+struct NotifyRequest {
+  DesktopNotifications* owner;
+  DesktopNotifications::Slot slot;
+  std::uint64_t generation;
+};
+
+bool Cancelled(const GError* error) {
+  return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
+
+}  // namespace
+
+void DesktopNotifications::GObjectDeleter::operator()(void* object) const noexcept {
+  g_object_unref(object);
+}
+
+DesktopNotifications::DesktopNotifications(ActionHandler on_action)
+    : on_action_(std::move(on_action)), cancellable_(g_cancellable_new()) {
+  g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), &DesktopNotifications::OnBusReady, this);
+}
+
+DesktopNotifications::~DesktopNotifications() {
+  // A notification whose window is gone could only offer buttons that do nothing.
+  for (const auto& [slot, shown] : shown_) {
+    if (shown.id != 0) {
+      Close(shown.id);
+    }
+  }
+  shown_.clear();
+  // The callbacks still due run later and see the cancellation before they look at this.
+  g_cancellable_cancel(cancellable_.get());
+  if (bus_) {
+    g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
+    // The closes above go out before the process may end; writing to a local socket.
+    g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
+  }
+}
+
+void DesktopNotifications::Post(Slot slot, Notice notice) {
+  const auto previous = shown_.find(slot);
+  const std::uint32_t replaces = previous != shown_.end() ? previous->second.id : 0;
+  Shown& shown = shown_[slot];
+  shown = Shown{.generation = next_generation_++, .id = replaces, .notice = std::move(notice)};
+  if (bus_) {
+    Send(slot, shown);
+  }
+}
+
+void DesktopNotifications::Withdraw(Slot slot) {
+  const auto found = shown_.find(slot);
+  if (found == shown_.end()) {
+    return;
+  }
+  // One still awaiting the server's answer is closed when the answer comes.
+  if (found->second.id != 0) {
+    Close(found->second.id);
+  }
+  shown_.erase(found);
+}
+
+void DesktopNotifications::OnBusReady(GObject*, GAsyncResult* result, void* self) {
+  GError* raw_error = nullptr;
+  GDBusConnection* bus = g_bus_get_finish(result, &raw_error);
+  const ErrorPointer error(raw_error, g_error_free);
+  if (bus == nullptr) {
+    // No session bus (or the owner is gone): whatever is posted stays unsent.
+    return;
+  }
+  auto& notifications = *static_cast<DesktopNotifications*>(self);
+  notifications.bus_.reset(bus);
+  notifications.subscription_ = g_dbus_connection_signal_subscribe(
+      bus, kService, kInterface, nullptr, kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      &DesktopNotifications::OnSignal, self, nullptr);
+  for (auto& [slot, shown] : notifications.shown_) {
+    notifications.Send(slot, shown);
+  }
+}
+
+void DesktopNotifications::Send(Slot slot, Shown& shown) {
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  for (const auto& [key, label] : shown.notice.actions) {
+    g_variant_builder_add(&actions, "s", key.c_str());
+    g_variant_builder_add(&actions, "s", label.c_str());
+  }
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "urgency",
+                        g_variant_new_byte(static_cast<unsigned char>(shown.notice.urgency)));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopEntry));
+  const int timeout = shown.notice.urgency == Urgency::kCritical ? kNeverExpires : kServerDefault;
+  GVariant* parameters = g_variant_new("(susssasa{sv}i)", kApplicationName, shown.id, kIconName,
+                                       shown.notice.summary.c_str(), shown.notice.body.c_str(),
+                                       &actions, &hints, timeout);
+  shown.sent = true;
+  auto* request = new NotifyRequest{this, slot, shown.generation};
+  g_dbus_connection_call(bus_.get(), kService, kPath, kInterface, "Notify", parameters,
+                         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
+                         &DesktopNotifications::OnNotifyReply, request);
+}
+
+void DesktopNotifications::OnNotifyReply(GObject* source, GAsyncResult* result, void* request) {
+  const std::unique_ptr<NotifyRequest> asked(static_cast<NotifyRequest*>(request));
+  GError* raw_error = nullptr;
+  GVariant* raw_reply =
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error);
+  const ErrorPointer error(raw_error, g_error_free);
+  const VariantPointer reply(raw_reply, g_variant_unref);
+  if (reply == nullptr) {
+    // Cancelled: the owner is gone. Otherwise no server, or it refused: nothing shows.
+    if (!Cancelled(raw_error)) {
+      asked->owner->Answered(asked->slot, asked->generation, 0);
+    }
+    return;
+  }
+  std::uint32_t id = 0;
+  g_variant_get(reply.get(), "(u)", &id);
+  asked->owner->Answered(asked->slot, asked->generation, id);
+}
+
+void DesktopNotifications::Answered(Slot slot, std::uint64_t generation, std::uint32_t id) {
+  const auto found = shown_.find(slot);
+  if (found == shown_.end() || found->second.generation != generation) {
+    // Withdrawn or replaced while the server was answering.
+    if (id != 0) {
+      Close(id);
+    }
+    return;
+  }
+  if (id == 0) {
+    shown_.erase(found);
+  } else {
+    found->second.id = id;
+  }
+}
+
+void DesktopNotifications::Close(std::uint32_t id) {
+  if (!bus_) {
+    return;
+  }
+  // No callback: the call goes out expecting no reply, and nothing waits for one.
+  g_dbus_connection_call(bus_.get(), kService, kPath, kInterface, "CloseNotification",
+                         g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                         nullptr, nullptr);
+}
+
+void DesktopNotifications::OnSignal(GDBusConnection*, const char*, const char*, const char*,
+                                    const char* signal, GVariant* parameters, void* self) {
+  static_cast<DesktopNotifications*>(self)->Signalled(signal, parameters);
+}
+
+void DesktopNotifications::Signalled(const char* signal, GVariant* parameters) {
+  const bool invoked = std::strcmp(signal, "ActionInvoked") == 0 &&
+                       g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"));
+  const bool closed = std::strcmp(signal, "NotificationClosed") == 0 &&
+                      g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"));
+  if (!invoked && !closed) {
+    return;
+  }
+  std::uint32_t id = 0;
+  const char* action = "";
+  if (invoked) {
+    g_variant_get(parameters, "(u&s)", &id, &action);
+  } else {
+    g_variant_get_child(parameters, 0, "u", &id);
+  }
+  for (auto it = shown_.begin(); it != shown_.end(); ++it) {
+    if (it->second.id != id || id == 0) {
+      continue;
+    }
+    const Slot slot = it->first;
+    // Without the "resident" hint a server takes the notification away once its button is used.
+    shown_.erase(it);
+    if (invoked) {
+      on_action_(slot, action);
+    }
+    return;
+  }
+}
+
+}  // namespace tockwell

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+typedef struct _GCancellable GCancellable;
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GObject GObject;
+typedef struct _GAsyncResult GAsyncResult;
+typedef struct _GVariant GVariant;
+
+namespace tockwell {
+
+// The desktop's notification bubbles (org.freedesktop.Notifications on the session bus). Every
+// call is asynchronous: a bus or a server that is slow, stuck or missing never holds up the
+// caller, and without one nothing shows and nothing else changes. Callbacks run on the thread
+// that constructed this, from its GLib main loop.
+class DesktopNotifications final {
+ public:
+  // Each slot shows at most one notification; posting again replaces it.
+  enum class Slot { kAlarm, kMissedAlarm };
+  enum class Urgency : unsigned char { kLow = 0, kNormal = 1, kCritical = 2 };
+  struct Notice {
+    std::string summary;
+    std::string body;
+    // Key and label of each button the server may show.
+    std::vector<std::pair<std::string, std::string>> actions;
+    Urgency urgency = Urgency::kNormal;
+  };
+  using ActionHandler = std::function<void(Slot slot, const std::string& action)>;
+
+  explicit DesktopNotifications(ActionHandler on_action);
+  ~DesktopNotifications();
+  DesktopNotifications(const DesktopNotifications&) = delete;
+  DesktopNotifications& operator=(const DesktopNotifications&) = delete;
+
+  void Post(Slot slot, Notice notice);
+  // Takes the slot's notification off the screen, whether or not the server has answered yet.
+  void Withdraw(Slot slot);
+
+ private:
+  struct Shown {
+    std::uint64_t generation = 0;
+    std::uint32_t id = 0;  // the server's, 0 until its answer
+    bool sent = false;
+    Notice notice;
+  };
+  struct GObjectDeleter {
+    void operator()(void* object) const noexcept;
+  };
+
+  static void OnBusReady(GObject* source, GAsyncResult* result, void* self);
+  static void OnNotifyReply(GObject* source, GAsyncResult* result, void* request);
+  static void OnSignal(GDBusConnection* connection, const char* sender, const char* path,
+                       const char* interface, const char* signal, GVariant* parameters, void* self);
+
+  void Send(Slot slot, Shown& shown);
+  void Close(std::uint32_t id);
+  void Answered(Slot slot, std::uint64_t generation, std::uint32_t id);
+  void Signalled(const char* signal, GVariant* parameters);
+
+  ActionHandler on_action_;
+  std::unique_ptr<GCancellable, GObjectDeleter> cancellable_;
+  std::unique_ptr<GDBusConnection, GObjectDeleter> bus_;
+  unsigned subscription_ = 0;
+  std::uint64_t next_generation_ = 1;
+  std::map<Slot, Shown> shown_;
+};
+
+}  // namespace tockwell

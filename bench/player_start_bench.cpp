@@ -1,4 +1,4 @@
-// Times AlarmPlayer::Start (device opening included) against decoding the whole file first
+// Times AlarmPlayer::Start until the sound plays (device opening included) against decoding the whole file first
 // with Mix_LoadWAV, the way a player that does not stream would start.
 // Usage: player_start_bench RUNS FILE...   (run inside tests/support/session.sh)
 #include <SDL.h>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "alarm_player.h"
@@ -47,9 +48,16 @@ std::vector<double> TimeStart(int runs, const std::string& file) {
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
     const Clock::time_point began = Clock::now();
-    const bool started = player.Start(path);
+    bool started = player.Start(path);
+    // The start goes on in the player's thread: timed until the sound plays.
+    while (started && player.Status() == tockwell::PlayerStatus::kStarting) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    started = started && player.Status() == tockwell::PlayerStatus::kPlaying;
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
     player.Stop();
+    // The player's thread closes the device after Stop returns; alarms are not this close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (!started) {
       return {};
     }

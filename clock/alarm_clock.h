@@ -25,6 +25,15 @@ class AlarmClock final : private ClockTickSink {
   void Initialise();
   // One run of the clock at the wall clock's current instant. False only when the alarm sound
   // failed to start (and the failure was shown). A voice that fails is shown too.
+  //
+  // The sound starts in the background: the run that starts it sets `ringing` as soon as the
+  // start is under way, so no later run starts it again, and each run then asks the sound how
+  // the start went. A start that fails (the file does not play, or no device opened within the
+  // player's two seconds) takes the tick's failure path in the run that learns of it: `ringing`
+  // back to 0 and the message, with the pause only while the alarm second lasts. A start
+  // reported failed that gets through later, and a lost stream that the player opens again, ring
+  // on; a lost stream that cannot be opened again is shown, and `ringing` stays until "Stop sound",
+  // while the player keeps trying.
   bool Tick();
   // How long the front end's one-shot timer waits for the next tick: until just after the wall
   // clock's next whole second, so that each second is shown as it begins.
@@ -47,6 +56,14 @@ class AlarmClock final : private ClockTickSink {
   void Pause(std::uint32_t milliseconds) override;
   void ShowSoundError(const std::u16string& message) override;
 
+  // What the sound's status says since the last run; false when a start failed.
+  bool FollowSound();
+  // A failure that the voice reported since the last run, unless an error box is already open.
+  void ShowVoiceFailure();
+  // A box for a message that may wait: not while another box is open.
+  void ShowErrorOnce(const std::u16string& message);
+  void ShowErrorBox(const std::u16string& message);
+
   ClockServices services_;
   ClockView& view_;
   AlarmSettings settings_;
@@ -54,6 +71,18 @@ class AlarmClock final : private ClockTickSink {
   std::unique_ptr<HourVoice> voice_;
   std::unique_ptr<AlarmSound> sound_;
   bool running_ = false;
+  // The sound's status as the last run saw it.
+  SoundStatus sound_status_ = SoundStatus::kSilent;
+  // A start whose outcome no run has seen yet.
+  bool start_unsettled_ = false;
+  // The wall clock's second of this run, and of the run that started the sound.
+  TimePoint tick_second_ = 0;
+  TimePoint start_second_ = 0;
+  // AlarmStarted was told and AlarmStopped not yet.
+  bool alarm_shown_ = false;
+  bool loss_shown_ = false;
+  // Error boxes are modal and ticks run inside them: a voice failure waits for the open box.
+  bool error_box_open_ = false;
 };
 
 }  // namespace tockwell

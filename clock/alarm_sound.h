@@ -6,15 +6,21 @@
 
 namespace tockwell {
 
+enum class SoundStatus { kSilent, kStarting, kPlaying, kUnplayableFile, kNoDevice };
+
 // What the clock needs of the sound system while it is open: loop one file, and stop it.
 // Opening the sound system is constructing one; closing it is destroying it.
 class AlarmSound {
  public:
   virtual ~AlarmSound() = default;
-  // True when the file plays in a loop right after the start.
+  // Begins looping the file and returns at once: true when the start is under way (or the file
+  // already plays), false when the file can be seen not to play without opening anything.
   virtual bool Start(const std::u16string& path) = 0;
   // Harmless when nothing plays.
   virtual void Stop() = 0;
+  // How the last start went, asked at every tick: it may settle, fail after a while, or, while
+  // ringing, fail and come back.
+  virtual SoundStatus Status() = 0;
 };
 
 using AlarmSoundFactory = std::function<std::unique_ptr<AlarmSound>()>;

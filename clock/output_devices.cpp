@@ -1,30 +1,45 @@
 #include "output_devices.h"
 
+#include <chrono>
 #include <utility>
 
 #include "alarm_player.h"
+#include "queued_voice.h"
 #include "tockwell_error.h"
 #include "voice_announcer.h"
 
 namespace tockwell {
 namespace {
 
+using namespace std::chrono_literals;
+
+// A speech service stuck at exit is not waited for longer than this.
+constexpr auto kVoiceShutdownWait = 1000ms;
+
 class AnnouncerVoice final : public HourVoice {
  public:
   void Speak(const std::u16string& text) override { announcer_.Speak(text); }
+  std::optional<std::u16string> TakeFailure() override { return std::nullopt; }
 
  private:
   VoiceAnnouncer announcer_;
 };
 
-class UnavailableVoice final : public HourVoice {
- public:
-  explicit UnavailableVoice(TockwellError why) : why_(std::move(why)) {}
-  void Speak(const std::u16string&) override { throw why_; }
-
- private:
-  TockwellError why_;
-};
+SoundStatus SoundStatusOf(PlayerStatus status) {
+  switch (status) {
+    case PlayerStatus::kSilent:
+      return SoundStatus::kSilent;
+    case PlayerStatus::kStarting:
+      return SoundStatus::kStarting;
+    case PlayerStatus::kPlaying:
+      return SoundStatus::kPlaying;
+    case PlayerStatus::kUnplayableFile:
+      return SoundStatus::kUnplayableFile;
+    case PlayerStatus::kNoDevice:
+      return SoundStatus::kNoDevice;
+  }
+  return SoundStatus::kSilent;
+}
 
 class PlayerSound final : public AlarmSound {
  public:
@@ -35,6 +50,7 @@ class PlayerSound final : public AlarmSound {
 
   bool Start(const std::u16string& path) override { return player_.Start(path); }
   void Stop() override { player_.Stop(); }
+  SoundStatus Status() override { return SoundStatusOf(player_.Status()); }
 
  private:
   AlarmPlayer player_;
@@ -43,11 +59,8 @@ class PlayerSound final : public AlarmSound {
 }  // namespace
 
 std::unique_ptr<HourVoice> OpenSpeechServiceVoice() {
-  try {
-    return std::make_unique<AnnouncerVoice>();
-  } catch (const TockwellError& error) {
-    return std::make_unique<UnavailableVoice>(error);
-  }
+  return std::make_unique<QueuedVoice>([] { return std::make_unique<AnnouncerVoice>(); },
+                                       kVoiceShutdownWait);
 }
 
 std::unique_ptr<AlarmSound> OpenAlarmPlayer() {

@@ -7,12 +7,14 @@
 
 namespace tockwell {
 
-// The desktop's speech service. When it cannot be reached the voice that comes back is silent
-// and raises the connection error on every Speak, so the user learns why the hour went unsaid
-// only when one is due, and not at all with speech switched off.
+// The desktop's speech service, reached from a thread of the voice's own: the connection is made
+// in the background, and a service that cannot be reached (or stops answering) is tried again at
+// each text. Its error comes back through TakeFailure, so the user learns why the hour went
+// unsaid only when one is due, and not at all with speech switched off.
 std::unique_ptr<HourVoice> OpenSpeechServiceVoice();
 
-// The sound library, set up; a failed set-up leaves every Start returning false.
+// The sound library's player: files open on its own thread, and the library is loaded at the
+// first Start.
 std::unique_ptr<AlarmSound> OpenAlarmPlayer();
 
 }  // namespace tockwell

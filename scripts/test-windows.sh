@@ -2,13 +2,17 @@
 # Cross-builds the Windows pieces with MinGW-w64 and runs their tests under Wine, in a private
 # prefix inside the build folder with one persistent wineserver, inside a private session (the
 # windows need a display, the program a sound server). Leaves no process behind.
+# Arguments go to CTest (for example -R windows_alarm_sound).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -z ${TOCKWELL_SESSION:-} ]]; then
   scripts/deps.sh windows
+  # SDL2, mpg123 and SDL2_mixer for MinGW, built once and cached outside the clone.
+  scripts/windows-deps.sh >/dev/null
   exec tests/support/session.sh "$0" "$@"
 fi
 jobs=$(nproc)
+mingw_deps=$(scripts/windows-deps.sh)
 
 build=build/windows
 mkdir -p "$build/wineprefix"
@@ -36,8 +40,12 @@ stop_wine
 # unmanaged windows close at once.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
-# The build runs the test programs (test discovery), so Wine is up first.
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWELL_BUILD_APP=OFF >/dev/null
+# The build runs the test programs (test discovery), so Wine is up first. Libraries of another
+# key would stay in the cache's find results, hence a fresh start when the prefix changes.
+fresh=()
+grep -qxF "TOCKWELL_MINGW_DEPS:PATH=$mingw_deps" "$build/CMakeCache.txt" 2>/dev/null || fresh=(--fresh)
+cmake "${fresh[@]}" -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWELL_BUILD_APP=OFF \
+  -DTOCKWELL_MINGW_DEPS="$mingw_deps" -DCMAKE_PREFIX_PATH="$mingw_deps" >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

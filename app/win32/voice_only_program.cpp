@@ -31,6 +31,7 @@ class NoSound final : public AlarmSound {
  public:
   bool Start(const std::u16string&) override { return false; }
   void Stop() override {}
+  SoundStatus Status() override { return SoundStatus::kSilent; }
 };
 
 }  // namespace

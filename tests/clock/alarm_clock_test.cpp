@@ -20,6 +20,8 @@ using Calls = std::vector<std::string>;
 
 const std::string kSoundError =
     "ShowError Unrecognized sound file format. \nPlease choose another sound file.";
+const std::string kNoDeviceError =
+    "ShowError No sound device could be opened. \nPlease check the computer's sound output.";
 
 // A Monday in Prague, a clock that moves only when told, and outputs that record.
 class AlarmClockTest : public ::testing::Test {
@@ -187,6 +189,138 @@ TEST_F(AlarmClockTest, ClosingWhileRingingEndsTheAlarmForTheView) {
   log_->calls.clear();
   clock.Close();
   EXPECT_EQ(log_->calls, (Calls{"CloseSound", "AlarmStopped"}));
+}
+
+// The sound opens in the background: the start only begins in the alarm's run, and later runs
+// learn how it went.
+TEST_F(AlarmClockTest, StartInTheBackgroundKeepsRingingSetAndAnnouncesTheSoundWhenItPlays) {
+  Seed(ArmedAt(7, 30, 0));
+  log_->sound_status = SoundStatus::kStarting;
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  EXPECT_EQ(TickAt(Local(7, 30, 0)), (Calls{"ShowTime 07:30:00", "Start bell.mp3"}));
+  EXPECT_EQ(clock.tick_flags().ringing, 1) << "no other run of the second starts it again";
+  EXPECT_EQ(TickAt(Local(7, 30, 0), 500ms), Calls{"ShowTime 07:30:00"});
+  log_->sound_status = SoundStatus::kPlaying;
+  EXPECT_EQ(TickAt(Local(7, 30, 1)), (Calls{"ShowTime 07:30:01", "AlarmStarted"}));
+  EXPECT_EQ(TickAt(Local(7, 30, 2)), Calls{"ShowTime 07:30:02"});
+  EXPECT_EQ(clock.tick_flags().ringing, 1);
+}
+
+TEST_F(AlarmClockTest, StartThatFailsLaterTakesTheFailurePathOnceWithItsOwnMessage) {
+  const struct {
+    const char* name;
+    SoundStatus outcome;
+    std::string message;
+  } rows[] = {
+      {"file that does not play", SoundStatus::kUnplayableFile, kSoundError},
+      {"no sound device", SoundStatus::kNoDevice, kNoDeviceError},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Seed(ArmedAt(7, 30, 0));
+    log_->sound_status = SoundStatus::kStarting;
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    TickAt(Local(7, 30, 0));
+    log_->sound_status = row.outcome;
+    log_->calls.clear();
+    SetTime(Local(7, 30, 2));
+    EXPECT_FALSE(clock.Tick());
+    EXPECT_EQ(log_->calls, (Calls{"ShowTime 07:30:02", row.message}))
+        << "no pause: the alarm second is over";
+    EXPECT_EQ(clock.tick_flags().ringing, 0);
+    EXPECT_EQ(TickAt(Local(7, 30, 3)), Calls{"ShowTime 07:30:03"}) << "shown once";
+  }
+}
+
+// With ticks several times a second, the run that learns of the failure may still be in the
+// alarm second: without the pause, the next run would start the sound again.
+TEST_F(AlarmClockTest, StartThatFailsLaterWithinTheAlarmSecondStillPauses) {
+  Seed(ArmedAt(7, 30, 0));
+  log_->sound_status = SoundStatus::kStarting;
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  TickAt(Local(7, 30, 0));
+  log_->sound_status = SoundStatus::kUnplayableFile;
+  log_->calls.clear();
+  SetTime(Local(7, 30, 0), 200ms);
+  EXPECT_FALSE(clock.Tick());
+  EXPECT_EQ(log_->calls, (Calls{"ShowTime 07:30:00", "Pause 1000", kSoundError}));
+}
+
+// A start that fails within the alarm second pauses as one refused at once, so that the other
+// runs of that second do not start it again.
+TEST_F(AlarmClockTest, StartThatGetsThroughAfterItsFailureWasShownRingsUntilStopped) {
+  Seed(ArmedAt(7, 30, 0));
+  log_->sound_status = SoundStatus::kNoDevice;
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  EXPECT_EQ(TickAt(Local(7, 30, 0)),
+            (Calls{"ShowTime 07:30:00", "Start bell.mp3", "Pause 1000", kNoDeviceError}));
+  // The sound server answered at last.
+  log_->sound_status = SoundStatus::kPlaying;
+  EXPECT_EQ(TickAt(Local(7, 30, 20)), (Calls{"ShowTime 07:30:20", "AlarmStarted"}));
+  EXPECT_EQ(clock.tick_flags().ringing, 1);
+  log_->calls.clear();
+  clock.StopSound();
+  EXPECT_EQ(log_->calls, (Calls{"Stop", "AlarmStopped"}));
+}
+
+TEST_F(AlarmClockTest, StreamLostWhileRingingIsShownOnceAndTheAlarmRingsOnWhenItComesBack) {
+  Seed(ArmedAt(7, 30, 0));
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  TickAt(Local(7, 30, 0));
+  log_->sound_status = SoundStatus::kStarting;
+  EXPECT_EQ(TickAt(Local(7, 31, 0)), Calls{"ShowTime 07:31:00"}) << "being opened again";
+  log_->sound_status = SoundStatus::kNoDevice;
+  EXPECT_EQ(TickAt(Local(7, 31, 2)), (Calls{"ShowTime 07:31:02", kNoDeviceError}));
+  log_->sound_status = SoundStatus::kUnplayableFile;
+  EXPECT_EQ(TickAt(Local(7, 31, 3)), Calls{"ShowTime 07:31:03"}) << "one loss, one message";
+  EXPECT_EQ(clock.tick_flags().ringing, 1) << "only Stop sound ends the alarm";
+  log_->sound_status = SoundStatus::kPlaying;
+  EXPECT_EQ(TickAt(Local(7, 31, 9)), Calls{"ShowTime 07:31:09"});
+  log_->sound_status = SoundStatus::kNoDevice;
+  EXPECT_EQ(TickAt(Local(7, 32, 0)), (Calls{"ShowTime 07:32:00", kNoDeviceError}))
+      << "a second loss is a new message";
+}
+
+TEST_F(AlarmClockTest, StopWhileTheStartIsUnderWayEndsItWithoutAnnouncingAnything) {
+  Seed(ArmedAt(7, 30, 0));
+  log_->sound_status = SoundStatus::kStarting;
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  TickAt(Local(7, 30, 0));
+  log_->calls.clear();
+  clock.StopSound();
+  EXPECT_EQ(log_->calls, Calls{"Stop"});
+  EXPECT_EQ(clock.tick_flags().ringing, 0);
+  log_->sound_status = SoundStatus::kNoDevice;
+  EXPECT_EQ(TickAt(Local(7, 30, 3)), Calls{"ShowTime 07:30:03"});
+}
+
+TEST_F(AlarmClockTest, VoiceFailureReportedLaterIsShownAtTheNextTickAndNeverOverAnotherBox) {
+  AlarmSettings settings;
+  settings.talk = 1;
+  Seed(settings);
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  EXPECT_EQ(TickAt(Local(9, 0, 0)), (Calls{"ShowTime 09:00:00", "Speak 9 hours."}));
+  log_->later_voice_failure = u"no voice";
+  EXPECT_EQ(TickAt(Local(9, 0, 1)), (Calls{"ShowTime 09:00:01", "ShowError no voice"}));
+  EXPECT_EQ(TickAt(Local(9, 0, 2)), Calls{"ShowTime 09:00:02"});
+
+  // A tick inside the open box finds another failure: it waits until the box is closed.
+  log_->later_voice_failure = u"first";
+  log_->inside_error_box = [this] {
+    log_->later_voice_failure = u"second";
+    SetTime(Local(9, 0, 4));
+    clock_->Tick();
+  };
+  EXPECT_EQ(TickAt(Local(9, 0, 3)),
+            (Calls{"ShowTime 09:00:03", "ShowError first", "ShowTime 09:00:04", "ErrorBoxClosed"}));
+  EXPECT_EQ(TickAt(Local(9, 0, 5)), (Calls{"ShowTime 09:00:05", "ShowError second"}));
 }
 
 TEST_F(AlarmClockTest, NextTickComesJustAfterTheNextWholeSecond) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alarm_sound.h"
@@ -17,7 +20,13 @@ namespace tockwell::testing {
 struct OutputLog {
   std::vector<std::string> calls;
   bool voice_fails = false;
+  // A failure that the voice reports after its Speak returned, taken at the next tick.
+  std::optional<std::u16string> later_voice_failure;
   bool sound_starts = true;
+  // What a started sound says when asked; a stopped one says kSilent.
+  SoundStatus sound_status = SoundStatus::kPlaying;
+  // Runs once inside the next error box, as the ticks that the box's own loop dispatches do.
+  std::function<void()> inside_error_box;
 
   void Record(const char* what, const std::u16string& text = {}) {
     calls.push_back(text.empty() ? what : std::string(what) + " " + *ToUtf8(text));
@@ -33,6 +42,9 @@ class FakeVoice final : public HourVoice {
       throw TockwellError(kResultFail, "no voice");
     }
   }
+  std::optional<std::u16string> TakeFailure() override {
+    return std::exchange(log_->later_voice_failure, std::nullopt);
+  }
 
  private:
   std::shared_ptr<OutputLog> log_;
@@ -46,19 +58,31 @@ class FakeSound final : public AlarmSound {
   ~FakeSound() override { log_->Record("CloseSound"); }
   bool Start(const std::u16string& path) override {
     log_->Record("Start", path);
-    return log_->sound_starts;
+    started_ = log_->sound_starts;
+    return started_;
   }
-  void Stop() override { log_->Record("Stop"); }
+  void Stop() override {
+    log_->Record("Stop");
+    started_ = false;
+  }
+  SoundStatus Status() override { return started_ ? log_->sound_status : SoundStatus::kSilent; }
 
  private:
   std::shared_ptr<OutputLog> log_;
+  bool started_ = false;
 };
 
 class RecordingView final : public ClockView {
  public:
   explicit RecordingView(std::shared_ptr<OutputLog> log) : log_(std::move(log)) {}
   void ShowTime(const std::u16string& text) override { log_->Record("ShowTime", text); }
-  void ShowError(const std::u16string& message) override { log_->Record("ShowError", message); }
+  void ShowError(const std::u16string& message) override {
+    log_->Record("ShowError", message);
+    if (auto inside = std::exchange(log_->inside_error_box, nullptr)) {
+      inside();
+      log_->Record("ErrorBoxClosed");
+    }
+  }
   void AlarmStarted() override { log_->Record("AlarmStarted"); }
   void AlarmStopped() override { log_->Record("AlarmStopped"); }
   void ShowMissedAlarm(const std::u16string& message) override {

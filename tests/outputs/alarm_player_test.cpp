@@ -1,14 +1,17 @@
 #include "alarm_player.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "scoped_environment.h"
+#include "settled_start.h"
 #include "sound_capture.h"
 #include "test_files.h"
 #include "text.h"
@@ -18,6 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing::Eventually;
+using testing::Settled;
+using testing::StartPlaying;
 
 std::u16string PathText(const std::filesystem::path& path) {
   return FromUtf8(path.string());
@@ -57,7 +63,7 @@ class AlarmPlayerTest : public ::testing::Test {
   // Plays the file for a moment: whether it started, and whether it was heard.
   std::pair<bool, bool> PlayBriefly(const std::filesystem::path& file) {
     testing::SinkRecorder recorder = Record();
-    const bool started = player_.Start(PathText(file));
+    const bool started = StartPlaying(player_, PathText(file));
     std::this_thread::sleep_for(500ms);
     player_.Stop();
     return {started, !recorder.Finish().IsSilent()};
@@ -75,7 +81,7 @@ TEST_F(AlarmPlayerTest, PlaysMp3AndWavOverAndOverUntilStopped) {
     SCOPED_TRACE(name);
     const std::filesystem::path file = Tone(name, 1.0);
     testing::SinkRecorder recorder = Record();
-    EXPECT_TRUE(player_.Start(PathText(file)));
+    EXPECT_TRUE(StartPlaying(player_, PathText(file)));
     std::this_thread::sleep_for(3500ms);
     player_.Stop();
     const testing::Recording heard = recorder.Finish();
@@ -91,7 +97,7 @@ TEST_F(AlarmPlayerTest, StopSilencesAtOnceAndIsHarmlessWhenNothingPlays) {
 
   testing::SinkRecorder recorder = Record();
   const Clock::time_point started = Clock::now();
-  ASSERT_TRUE(player_.Start(PathText(file)));
+  ASSERT_TRUE(StartPlaying(player_, PathText(file)));
   std::this_thread::sleep_for(1s);
   const double played = SecondsSince(started);
   player_.Stop();
@@ -134,7 +140,7 @@ TEST_F(AlarmPlayerTest, BadFilesFailSilentlyAndTheNextStartWorks) {
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.what);
     testing::SinkRecorder recorder = Record();
-    EXPECT_FALSE(player_.Start(bad.path));
+    EXPECT_FALSE(StartPlaying(player_, bad.path));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(sink_.StreamCount(), 0);
     EXPECT_FALSE(AudioThreadRuns());
@@ -162,54 +168,160 @@ TEST_F(AlarmPlayerTest, PlaysFromPathWithLettersBeyondLatin1) {
 
 TEST_F(AlarmPlayerTest, HoldsNoStreamAndNoAudioThreadWhileIdle) {
   const std::filesystem::path file = Tone("tone.wav", 5.0);
+  // Stop returns at once; the player's thread closes the device right after.
   const auto expect_idle = [this](const char* when) {
     SCOPED_TRACE(when);
-    EXPECT_EQ(sink_.StreamCount(), 0);
-    EXPECT_FALSE(AudioThreadRuns());
+    EXPECT_TRUE(testing::Eventually([this] { return sink_.StreamCount() == 0; }, 2000ms));
+    EXPECT_TRUE(testing::Eventually([] { return !AudioThreadRuns(); }, 2000ms));
   };
 
   expect_idle("after Init");
-  ASSERT_TRUE(player_.Start(PathText(file)));
+  ASSERT_TRUE(StartPlaying(player_, PathText(file)));
   EXPECT_EQ(sink_.StreamCount(), 1);
   EXPECT_TRUE(AudioThreadRuns());
   player_.Stop();
   expect_idle("after Stop");
-  EXPECT_FALSE(player_.Start(PathText(folder_.path() / "missing.wav")));
+  EXPECT_FALSE(StartPlaying(player_, PathText(folder_.path() / "missing.wav")));
   expect_idle("after a failed Start");
-  ASSERT_TRUE(player_.Start(PathText(file)));
+  ASSERT_TRUE(StartPlaying(player_, PathText(file)));
   player_.Shutdown();
   expect_idle("after Shutdown while ringing");
 }
 
-TEST(AlarmPlayerWithoutServerTest, StartFailsQuicklyAndWorksOnceTheServerIsBack) {
-  testing::TempFolder folder;
-  testing::PrivateSoundServer server(folder.path() / "server");
-  ASSERT_TRUE(server.Start());
-  testing::ScopedEnvironment use_server("PULSE_SERVER", server.address());
-  const std::filesystem::path file = testing::MakeTone(folder.path() / "tone.wav", 5.0);
-  ASSERT_FALSE(file.empty());
-
-  AlarmPlayer player;
-  player.Init();
-  ASSERT_TRUE(player.Start(PathText(file)));
-  player.Stop();
-
-  server.Stop();
-  for (int attempt = 1; attempt <= 3; ++attempt) {
-    SCOPED_TRACE(attempt);
+TEST_F(AlarmPlayerTest, FolderFifoAndDevicesAreRefusedAtOnceWithoutWaitingOnThem) {
+  const std::filesystem::path folder = folder_.path() / "alarm.mp3";
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path fifo = folder_.path() / "fifo.mp3";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::filesystem::path path;
+  } rows[] = {
+      {"folder", folder},
+      // Opened for reading the usual way, a FIFO waits for a writer for ever.
+      {"FIFO", fifo},
+      // Endless: read whole, it fills the memory.
+      {"/dev/zero", "/dev/zero"},
+      {"/dev/stdin", "/dev/stdin"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
     const Clock::time_point began = Clock::now();
-    EXPECT_FALSE(player.Start(PathText(file)));
-    EXPECT_LT(SecondsSince(began), 2.0) << "a start without a server must fail, not wait";
+    EXPECT_FALSE(player_.Start(PathText(row.path)));
+    EXPECT_LT(SecondsSince(began), 1.0);
+    EXPECT_EQ(player_.Status(), PlayerStatus::kSilent);
   }
-
-  ASSERT_TRUE(server.Start());
-  testing::SinkRecorder recorder(std::string(testing::PrivateSoundServer::kSink) + ".monitor",
-                                 folder.path() / "heard", server.address());
-  EXPECT_TRUE(player.Start(PathText(file)));
-  std::this_thread::sleep_for(500ms);
-  player.Stop();
-  EXPECT_FALSE(recorder.Finish().IsSilent());
+  EXPECT_EQ(sink_.StreamCount(), 0);
 }
 
+long BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") {
+      return value;
+    }
+  }
+  return -1;
+}
+
+TEST_F(AlarmPlayerTest, BigFileForADecoderThatReadsItWholeIsRefusedUnread) {
+  // Sparse: a gigabyte that takes no room. Unknown formats go to the tracker-module decoders,
+  // which read the whole file into memory before they look at it.
+  const std::filesystem::path big = folder_.path() / "alarm.dat";
+  std::ofstream(big).close();
+  std::filesystem::resize_file(big, std::uintmax_t{1} << 30);
+  const long before = BytesReadSoFar();
+  ASSERT_TRUE(player_.Start(PathText(big))) << "a regular file goes to the player's thread";
+  EXPECT_EQ(Settled(player_), PlayerStatus::kUnplayableFile);
+  EXPECT_LT(BytesReadSoFar() - before, 1L << 20);
+  EXPECT_EQ(sink_.StreamCount(), 0);
+}
+
+// A PulseAudio server of the test's own, which the test starts, stops and freezes.
+class AlarmPlayerServerTest : public ::testing::Test {
+ protected:
+  AlarmPlayerServerTest() { player_.Init(); }
+
+  testing::SinkRecorder Record() {
+    return testing::SinkRecorder(std::string(testing::PrivateSoundServer::kSink) + ".monitor",
+                                 folder_.path() / ("heard" + std::to_string(++recordings_)),
+                                 server_.address());
+  }
+  bool HeardWithin(std::chrono::milliseconds span) {
+    testing::SinkRecorder recorder = Record();
+    std::this_thread::sleep_for(span);
+    return !recorder.Finish().IsSilent();
+  }
+
+  testing::TempFolder folder_;
+  testing::PrivateSoundServer server_{folder_.path() / "server"};
+  testing::ScopedEnvironment use_server_{"PULSE_SERVER", server_.address()};
+  std::filesystem::path tone_ = testing::MakeTone(folder_.path() / "tone.wav", 5.0);
+  AlarmPlayer player_;
+  int recordings_ = 0;
+};
+
+TEST_F(AlarmPlayerServerTest, WithoutServerTheDeviceIsBlamedAndAServerStartedLaterIsUsed) {
+  ASSERT_FALSE(tone_.empty());
+  const std::filesystem::path too_big = folder_.path() / "alarm.dat";
+  std::ofstream(too_big).close();
+  std::filesystem::resize_file(too_big, std::uintmax_t{64} << 20);
+  EXPECT_TRUE(player_.Start(PathText(tone_)));
+  EXPECT_EQ(Settled(player_), PlayerStatus::kNoDevice);
+  EXPECT_TRUE(player_.Start(PathText(too_big)));
+  EXPECT_EQ(Settled(player_), PlayerStatus::kUnplayableFile) << "the file is looked at first";
+
+  // The server of a session that comes up after the clock.
+  ASSERT_TRUE(server_.Start());
+  EXPECT_TRUE(StartPlaying(player_, PathText(tone_)));
+  EXPECT_TRUE(HeardWithin(500ms));
+  player_.Stop();
+}
+
+TEST_F(AlarmPlayerServerTest, ServerRestartedWhileRingingIsNoticedAndTheSoundComesBack) {
+  ASSERT_FALSE(tone_.empty());
+  ASSERT_TRUE(server_.Start());
+  ASSERT_TRUE(StartPlaying(player_, PathText(tone_)));
+
+  server_.Stop();
+  ASSERT_TRUE(server_.Start());
+  EXPECT_TRUE(Eventually([this] { return player_.Status() == PlayerStatus::kPlaying; }, 4000ms));
+  EXPECT_TRUE(HeardWithin(2500ms)) << "the stream was not opened again on the new server";
+
+  // Gone for good: the caller is told, and the player keeps trying until stopped.
+  server_.Stop();
+  EXPECT_TRUE(Eventually([this] { return player_.Status() == PlayerStatus::kNoDevice; }, 5000ms));
+  ASSERT_TRUE(server_.Start());
+  EXPECT_TRUE(Eventually([this] { return player_.Status() == PlayerStatus::kPlaying; }, 5000ms));
+  EXPECT_TRUE(HeardWithin(1500ms));
+  player_.Stop();
+}
+
+TEST_F(AlarmPlayerServerTest, FrozenServerNeverHoldsUpTheCallerAndIsUsedWhenItAnswers) {
+  ASSERT_FALSE(tone_.empty());
+  ASSERT_TRUE(server_.Start());
+  server_.Freeze();
+  const Clock::time_point began = Clock::now();
+  EXPECT_TRUE(player_.Start(PathText(tone_)));
+  EXPECT_EQ(player_.Status(), PlayerStatus::kStarting);
+  EXPECT_LT(SecondsSince(began), 0.5);
+  EXPECT_EQ(Settled(player_), PlayerStatus::kNoDevice) << "a start gets two seconds";
+  EXPECT_GT(SecondsSince(began), 1.9);
+
+  server_.Resume();
+  EXPECT_TRUE(Eventually([this] { return player_.Status() == PlayerStatus::kPlaying; }, 5000ms));
+  EXPECT_TRUE(HeardWithin(1000ms));
+
+  // Frozen while ringing: the stream stalls, which counts as lost.
+  server_.Freeze();
+  EXPECT_TRUE(Eventually([this] { return player_.Status() != PlayerStatus::kPlaying; }, 2000ms));
+  EXPECT_TRUE(Eventually([this] { return player_.Status() == PlayerStatus::kNoDevice; }, 3000ms));
+  const Clock::time_point shutting_down = Clock::now();
+  player_.Shutdown();
+  EXPECT_LT(SecondsSince(shutting_down), 2.0);
+  server_.Resume();
+}
 }  // namespace
 }  // namespace tockwell

@@ -16,6 +16,7 @@
 
 #include "alarm_player.h"
 #include "scoped_environment.h"
+#include "settled_start.h"
 #include "sound_capture.h"
 #include "test_files.h"
 #include "text.h"
@@ -145,7 +146,7 @@ TEST_P(BadSoundFilesTest, EachStartReturnsNothingCrashesAndAGoodFilePlaysAfterwa
   for (const std::filesystem::path& file : mine) {
     SCOPED_TRACE(file.filename().string());
     const Clock::time_point began = Clock::now();
-    const bool playing = player.Start(FromUtf8(file.string()));
+    const bool playing = testing::StartPlaying(player, FromUtf8(file.string()));
     const Clock::duration took = Clock::now() - began;
     slowest = std::max(slowest, took);
     // Not the speed target, which the benchmark measures: a start that waits for ever on a
@@ -159,7 +160,7 @@ TEST_P(BadSoundFilesTest, EachStartReturnsNothingCrashesAndAGoodFilePlaysAfterwa
   }
 
   // Each start opens the output afresh, so what the disk driver wrote is the good file's alone.
-  ASSERT_TRUE(player.Start(FromUtf8(mp3.string())));
+  ASSERT_TRUE(testing::StartPlaying(player, FromUtf8(mp3.string())));
   std::this_thread::sleep_for(100ms);
   player.Stop();
   if (driver == "disk") {

@@ -105,6 +105,8 @@ int ChildProcess::Stop(int signal_number) {
   }
   const pid_t pid = std::exchange(pid_, -1);
   kill(pid, signal_number);
+  // A process stopped by a test acts on the signal only once it runs again.
+  kill(pid, SIGCONT);
   // Some servers hang in their own shutdown; they get five seconds.
   for (int waited_ms = 0; waited_ms < 5000; waited_ms += 10) {
     int status = 0;
@@ -119,6 +121,12 @@ int ChildProcess::Stop(int signal_number) {
   }
   kill(pid, SIGKILL);
   return WaitForExit(pid);
+}
+
+void ChildProcess::Signal(int signal_number) {
+  if (pid_ > 0) {
+    kill(pid_, signal_number);
+  }
 }
 
 int RunProgram(const std::vector<std::string>& argv, std::string* output) {

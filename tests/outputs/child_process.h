@@ -25,6 +25,8 @@ class ChildProcess {
 
   // Sends the signal and waits for the exit; the exit status, or -1 if it was not running.
   int Stop(int signal_number);
+  // Sends the signal and returns: SIGSTOP and SIGCONT freeze and thaw the process.
+  void Signal(int signal_number);
   bool running() const { return pid_ > 0; }
 
  private:

@@ -196,6 +196,18 @@ void PrivateSoundServer::Stop() {
   server_.reset();
 }
 
+void PrivateSoundServer::Freeze() {
+  if (server_) {
+    server_->Signal(SIGSTOP);
+  }
+}
+
+void PrivateSoundServer::Resume() {
+  if (server_) {
+    server_->Signal(SIGCONT);
+  }
+}
+
 std::string PrivateSoundServer::address() const {
   return "unix:" + (folder_ / "native").string();
 }

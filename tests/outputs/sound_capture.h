@@ -78,6 +78,9 @@ class PrivateSoundServer {
   // Starts the server and waits until it answers; false if it did not come up.
   bool Start();
   void Stop();
+  // Freezes the server (SIGSTOP), as a server that stops answering; Resume thaws it.
+  void Freeze();
+  void Resume();
   // The address for PULSE_SERVER.
   std::string address() const;
 

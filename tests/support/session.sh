@@ -9,6 +9,8 @@
 #   DBUS_SESSION_BUS_ADDRESS  a private session bus; "disabled:" in a command's environment
 #                           means none. The accessibility bridge stays off (NO_AT_BRIDGE=1)
 #                           unless a test unsets it.
+#   TOCKWELL_SOUND_SERVER_PID, TOCKWELL_SPEECH_SERVICE_PID
+#                           their processes, for a command that freezes one (kill -STOP, -CONT)
 # Tests that play into or record the shared sink take the CTest RESOURCE_LOCK
 # "tockwell_test_sink", so that two of them never hear each other.
 set -euo pipefail
@@ -52,6 +54,8 @@ stop_all() {  # pids...: asks them to end, and forces those still running after 
 
 cleanup() {
   local status=$? pid marked
+  # A server frozen by the command would ignore the request to end.
+  kill -CONT "${pids[@]}" 2>/dev/null || true
   # speech-dispatcher can hang or abort in its own shutdown while it speaks, hence the forced
   # end, and bash's report of the abort is not the command's failure.
   exec 2>/dev/null
@@ -105,6 +109,7 @@ EOF
 pulseaudio -n -F "$pulse/session.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
   --log-target=file:"$pulse/server.log" >/dev/null 2>&1 &
 pids+=($!)
+export TOCKWELL_SOUND_SERVER_PID=$!
 wait_for "PulseAudio" pactl info || { cat "$pulse/server.log" >&2; exit 1; }
 
 # Speech service, started here rather than autospawned so that it is ready and ours to stop.
@@ -115,6 +120,7 @@ speech-dispatcher --run-single --timeout 0 --communication-method unix_socket \
   --socket-path "$speechd/speechd.sock" --log-dir "$speechd/log" \
   --pid-file "$speechd/speech-dispatcher.pid" >"$speechd/server.log" 2>&1 &
 pids+=($!)
+export TOCKWELL_SPEECH_SERVICE_PID=$!
 wait_for "speech-dispatcher" test -S "$speechd/speechd.sock" || { cat "$speechd/server.log" >&2; exit 1; }
 
 # Session bus: the desktop's services (notifications, the clock's own name, accessibility) are

@@ -1,0 +1,116 @@
+#include "queued_voice.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "text.h"
+#include "tockwell_error.h"
+
+namespace tockwell {
+
+// Held by the thread too, so that a thread left behind never outlives what it uses.
+struct QueuedVoice::Shared {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable finished_changed;
+  Connect connect;
+  std::optional<std::u16string> text;
+  std::optional<std::u16string> failure;
+  bool quit = false;
+  bool finished = false;
+  std::thread thread;
+};
+
+namespace {
+
+// Runs on the voice's thread: the connection and every call into the service happen here.
+template <typename Shared>
+void Serve(const std::shared_ptr<Shared>& shared) {
+  std::unique_ptr<HourVoice> voice;
+  const auto connect = [&] {
+    try {
+      voice = shared->connect();
+      return std::optional<std::u16string>();
+    } catch (const TockwellError& error) {
+      return std::optional<std::u16string>(FromUtf8(error.what()));
+    }
+  };
+  // A failure of this first connection is told only when an hour is due, by the next one.
+  connect();
+
+  std::unique_lock lock(shared->mutex);
+  while (true) {
+    shared->wake.wait(lock, [&] { return shared->quit || shared->text.has_value(); });
+    if (shared->quit) {
+      break;
+    }
+    const std::u16string text = *std::exchange(shared->text, std::nullopt);
+    lock.unlock();
+    // A connection that went away since the last text (the service restarted) is made again
+    // once, and the text tried on it, before the failure counts.
+    std::optional<std::u16string> failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (!voice) {
+        failure = connect();
+        if (!voice) {
+          break;
+        }
+      }
+      try {
+        voice->Speak(text);
+        failure.reset();
+        break;
+      } catch (const TockwellError& error) {
+        failure = FromUtf8(error.what());
+        voice.reset();
+      }
+    }
+    lock.lock();
+    if (failure) {
+      shared->failure = std::move(failure);
+    }
+  }
+  lock.unlock();
+  voice.reset();
+  lock.lock();
+  shared->finished = true;
+  shared->finished_changed.notify_all();
+}
+
+}  // namespace
+
+QueuedVoice::QueuedVoice(Connect connect, std::chrono::milliseconds shutdown_wait)
+    : shared_(std::make_shared<Shared>()), shutdown_wait_(shutdown_wait) {
+  shared_->connect = std::move(connect);
+  shared_->thread = std::thread([shared = shared_] { Serve(shared); });
+}
+
+QueuedVoice::~QueuedVoice() {
+  Shared& shared = *shared_;
+  std::unique_lock lock(shared.mutex);
+  shared.quit = true;
+  shared.wake.notify_all();
+  const bool finished =
+      shared.finished_changed.wait_for(lock, shutdown_wait_, [&] { return shared.finished; });
+  lock.unlock();
+  if (finished) {
+    shared.thread.join();
+  } else {
+    shared.thread.detach();
+  }
+}
+
+void QueuedVoice::Speak(const std::u16string& text) {
+  const std::lock_guard lock(shared_->mutex);
+  shared_->text = text;
+  shared_->wake.notify_all();
+}
+
+std::optional<std::u16string> QueuedVoice::TakeFailure() {
+  const std::lock_guard lock(shared_->mutex);
+  return std::exchange(shared_->failure, std::nullopt);
+}
+
+}  // namespace tockwell

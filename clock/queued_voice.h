@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "hour_voice.h"
+
+namespace tockwell {
+
+// A voice on a thread of its own, so that a speech service that does not answer (one that
+// hangs while it starts, or stopped) never holds the clock up. The connection is made in the
+// background at once; each text is queued, a newer one replacing one not yet said. A text
+// that fails is tried once more on a new connection (the service may have restarted since the
+// last one); a failure that remains comes back through TakeFailure, and the next text connects
+// again.
+class QueuedVoice final : public HourVoice {
+ public:
+  // Connects a voice that speaks when told; it throws TockwellError when it cannot.
+  using Connect = std::function<std::unique_ptr<HourVoice>()>;
+
+  // Destruction waits at most `shutdown_wait` for a thread stuck in the service, and then leaves
+  // it to end by itself.
+  QueuedVoice(Connect connect, std::chrono::milliseconds shutdown_wait);
+  ~QueuedVoice() override;
+  QueuedVoice(const QueuedVoice&) = delete;
+  QueuedVoice& operator=(const QueuedVoice&) = delete;
+
+  void Speak(const std::u16string& text) override;
+  std::optional<std::u16string> TakeFailure() override;
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+  std::chrono::milliseconds shutdown_wait_;
+};
+
+}  // namespace tockwell

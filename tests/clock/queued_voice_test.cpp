@@ -1,0 +1,174 @@
+#include "queued_voice.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "text.h"
+#include "tockwell_error.h"
+
+namespace tockwell::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Said = std::vector<std::string>;
+
+// A speech service as the voice's thread sees it: it can hang (until opened again) and fail,
+// and it remembers what it was asked. Shared with the thread, which may outlive the test's voice.
+struct Service {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool hangs = false;
+  bool refuses_connection = false;
+  // Texts that fail before the service speaks again, as on a connection that went away.
+  int failing_texts = 0;
+  int connections = 0;
+  Said said;
+
+  void Hang(bool hang) {
+    const std::lock_guard lock(mutex);
+    hangs = hang;
+    changed.notify_all();
+  }
+  void WaitWhileHung(std::unique_lock<std::mutex>& lock) {
+    changed.wait(lock, [this] { return !hangs; });
+  }
+  // Waits until the service has been asked for `count` texts.
+  bool WaitForSaid(std::size_t count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 5s, [&] { return said.size() >= count; });
+  }
+  Said Heard() {
+    const std::lock_guard lock(mutex);
+    return said;
+  }
+};
+
+class ServiceVoice final : public HourVoice {
+ public:
+  explicit ServiceVoice(std::shared_ptr<Service> service) : service_(std::move(service)) {}
+  void Speak(const std::u16string& text) override {
+    std::unique_lock lock(service_->mutex);
+    service_->WaitWhileHung(lock);
+    service_->said.push_back(*ToUtf8(text));
+    service_->changed.notify_all();
+    if (service_->failing_texts > 0) {
+      --service_->failing_texts;
+      throw TockwellError(kResultFail, "the service went away");
+    }
+  }
+  std::optional<std::u16string> TakeFailure() override { return std::nullopt; }
+
+ private:
+  std::shared_ptr<Service> service_;
+};
+
+QueuedVoice::Connect ConnectTo(std::shared_ptr<Service> service) {
+  return [service]() -> std::unique_ptr<HourVoice> {
+    std::unique_lock lock(service->mutex);
+    service->WaitWhileHung(lock);
+    ++service->connections;
+    if (service->refuses_connection) {
+      throw TockwellError(kResultFail, "no service");
+    }
+    return std::make_unique<ServiceVoice>(service);
+  };
+}
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::optional<std::u16string> WaitForFailure(QueuedVoice& voice) {
+  for (int wait = 0; wait < 500; ++wait) {
+    if (auto failure = voice.TakeFailure()) {
+      return failure;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return std::nullopt;
+}
+
+TEST(QueuedVoiceTest, HungServiceHoldsUpNeitherConstructionNorSpeakNorDestruction) {
+  auto service = std::make_shared<Service>();
+  service->Hang(true);
+  const Clock::time_point began = Clock::now();
+  {
+    QueuedVoice voice(ConnectTo(service), 200ms);
+    voice.Speak(u"9 hours.");
+    voice.Speak(u"10 hours.");
+    EXPECT_EQ(voice.TakeFailure(), std::nullopt);
+    EXPECT_LT(SecondsSince(began), 0.1);
+  }
+  EXPECT_LT(SecondsSince(began), 1.0) << "the stuck thread is not waited for";
+  // The thread left behind ends once the service answers.
+  service->Hang(false);
+}
+
+TEST(QueuedVoiceTest, NewerTextReplacesOneNotYetSaid) {
+  auto service = std::make_shared<Service>();
+  QueuedVoice voice(ConnectTo(service), 1000ms);
+  voice.Speak(u"8 hours.");
+  ASSERT_TRUE(service->WaitForSaid(1));
+  service->Hang(true);
+  voice.Speak(u"9 hours.");
+  std::this_thread::sleep_for(50ms);  // the thread takes it and hangs in the service
+  voice.Speak(u"10 hours.");
+  voice.Speak(u"11 hours.");
+  service->Hang(false);
+  ASSERT_TRUE(service->WaitForSaid(3));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(service->Heard(), (Said{"8 hours.", "9 hours.", "11 hours."}));
+}
+
+TEST(QueuedVoiceTest, FailuresComeBackOnceAndALostConnectionIsMadeAgainForTheNextText) {
+  auto service = std::make_shared<Service>();
+  service->refuses_connection = true;
+  QueuedVoice voice(ConnectTo(service), 1000ms);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(voice.TakeFailure(), std::nullopt) << "told only when an hour is due";
+
+  voice.Speak(u"8 hours.");
+  EXPECT_EQ(WaitForFailure(voice), u"no service");
+  EXPECT_EQ(voice.TakeFailure(), std::nullopt);
+  {
+    const std::lock_guard lock(service->mutex);
+    EXPECT_EQ(service->connections, 2) << "the hour tried to connect again";
+    service->refuses_connection = false;
+  }
+  voice.Speak(u"9 hours.");
+  ASSERT_TRUE(service->WaitForSaid(1));
+
+  // The service restarted between hours: the old connection fails once, a new one speaks.
+  {
+    const std::lock_guard lock(service->mutex);
+    service->failing_texts = 1;
+  }
+  voice.Speak(u"10 hours.");
+  ASSERT_TRUE(service->WaitForSaid(3));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(voice.TakeFailure(), std::nullopt);
+
+  // Gone for good: told once for the hour.
+  {
+    const std::lock_guard lock(service->mutex);
+    service->failing_texts = 2;
+  }
+  voice.Speak(u"11 hours.");
+  EXPECT_EQ(WaitForFailure(voice), u"the service went away");
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(voice.TakeFailure(), std::nullopt);
+  const std::lock_guard lock(service->mutex);
+  EXPECT_EQ(service->said, (Said{"9 hours.", "10 hours.", "10 hours.", "11 hours.", "11 hours."}));
+  EXPECT_EQ(service->connections, 5);
+}
+
+}  // namespace
+}  // namespace tockwell::testing

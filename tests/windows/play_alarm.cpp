@@ -1,0 +1,42 @@
+// Rings a sound file through AlarmPlayer for the sound tests, which record on the Linux side what
+// it played under Wine:
+//   play_alarm FILE RING_MS AFTER_STOP_MS
+// starts FILE, lets it ring RING_MS, stops it, stays AFTER_STOP_MS with the sound system up, then
+// shuts down. Exit status 0 when Start succeeded, 1 when it failed, 2 for wrong arguments.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "alarm_player.h"
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 4) {
+    std::fputs("usage: play_alarm FILE RING_MS AFTER_STOP_MS\n", stderr);
+    return 2;
+  }
+  const std::u16string path(reinterpret_cast<const char16_t*>(argv[1]));
+  const auto ring_ms = static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10));
+  const auto after_stop_ms = static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10));
+
+  tockwell::AlarmPlayer player;
+  player.Init();
+  bool started = player.Start(path);
+  // The start goes on in the player's thread; it settles within two seconds.
+  for (int waited = 0;
+       started && player.Status() == tockwell::PlayerStatus::kStarting && waited < 3000;
+       waited += 10) {
+    Sleep(10);
+  }
+  started = started && player.Status() == tockwell::PlayerStatus::kPlaying;
+  std::puts(started ? "started" : "not started");
+  std::fflush(stdout);
+  if (started) {
+    Sleep(ring_ms);
+  }
+  player.Stop();
+  Sleep(after_stop_ms);
+  player.Shutdown();
+  return started ? 0 : 1;
+}

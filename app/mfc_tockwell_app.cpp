@@ -66,13 +66,15 @@ int CMFCTockwellApp::OnRun() {
     SqliteStore store(DefaultRegistryPath());
     SystemCalendar calendar;
     EnsureStoredDefaults(store);
+    // Outlives the window, whose destruction saves: a second signal then must not kill the
+    // process halfway through the save.
+    const TerminationSignals signals([this] { RequestTermination(); });
     CMFCTockwellDlg window(ClockServices{.store = store,
                                          .calendar = calendar,
                                          .open_voice = OpenSpeechServiceVoice,
                                          .open_sound = OpenAlarmPlayer});
     main_window_ = &window;
     SetTopWindow(&window);
-    const TerminationSignals signals([this] { RequestTermination(); });
     window.ShowModal();
     main_window_ = nullptr;
     SetTopWindow(nullptr);
@@ -95,9 +97,10 @@ void CMFCTockwellApp::RequestTermination() {
 }
 
 void CMFCTockwellApp::ContinueTermination() {
-  if (!terminating_ || main_window_ == nullptr) {
+  if (!terminating_) {
     return;
   }
+  // After the window's run has ended, only a box shown while it saves can still be open.
   wxDialog* innermost = dialogs_.Innermost();
   if (innermost != nullptr && innermost != main_window_) {
     // Its closing calls back here for the next one out.
@@ -107,7 +110,9 @@ void CMFCTockwellApp::ContinueTermination() {
     }
     return;
   }
-  main_window_->RequestExit();
+  if (main_window_ != nullptr) {
+    main_window_->RequestExit();
+  }
 }
 
 void CMFCTockwellApp::OnEndSession(wxCloseEvent&) {

@@ -19,6 +19,40 @@ TimePoint WholeSeconds(std::chrono::system_clock::time_point instant) {
   return std::chrono::floor<std::chrono::seconds>(instant.time_since_epoch()).count();
 }
 
+bool SameTimeOfDay(const LocalTimeFields& a, const LocalTimeFields& b) {
+  return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
+}
+
+// The alarm step of a tick alone: a second that was not seen has nothing left to show or say.
+class AlarmStepSink final : public ClockTickSink {
+ public:
+  explicit AlarmStepSink(ClockTickSink& clock) : clock_(clock) {}
+  void ShowTime(const std::u16string&) override {}
+  void SpeakHour(const std::u16string&) override {}
+  bool StartAlarmSound(const std::u16string& sound_file) override {
+    return clock_.StartAlarmSound(sound_file);
+  }
+  void Pause(std::uint32_t milliseconds) override { clock_.Pause(milliseconds); }
+  void ShowSoundError(const std::u16string& message) override { clock_.ShowSoundError(message); }
+
+ private:
+  ClockTickSink& clock_;
+};
+
+std::u16string LoadFailedMessage(const std::string& reason) {
+  return FromUtf8("The settings could not be read: " + reason +
+                  ".\nThe clock runs on its defaults and saves only what you change in Settings.");
+}
+
+std::u16string SaveFailedMessage(const std::string& reason) {
+  return FromUtf8("The settings could not be saved: " + reason + ".");
+}
+
+std::u16string MissedAlarmMessage(const LocalTimeFields& alarm) {
+  return u"The alarm of " + FormatTimeText(alarm) +
+         u" was missed: the clock could not ring it at its time.";
+}
+
 }  // namespace
 
 void SleepFor(std::uint32_t milliseconds) {
@@ -37,9 +71,25 @@ AlarmClock::~AlarmClock() {
 }
 
 void AlarmClock::Initialise() {
-  LoadSettings(services_.store, services_.calendar, settings_);
+  // Another instance saving holds the file for a moment; a start must not take that for a
+  // missing file and later save the defaults over the user's settings.
+  StoreOutcome loaded;
+  for (int attempt = 1; attempt <= kStoreAttempts; ++attempt) {
+    const AlarmSettings before = settings_;
+    loaded = LoadSettings(services_.store, services_.calendar, settings_);
+    if (loaded.ok || attempt == kStoreAttempts) {
+      break;
+    }
+    settings_ = before;
+    services_.pause(kStoreRetryPauseMs);
+  }
+  loaded_ = loaded.ok;
+  RememberAlarmTimeOfDay();
   sound_ = services_.open_sound();
   running_ = true;
+  if (!loaded_) {
+    ShowErrorBox(LoadFailedMessage(loaded.reason));
+  }
 }
 
 bool AlarmClock::Tick() {
@@ -48,6 +98,10 @@ bool AlarmClock::Tick() {
   }
   const TimePoint instant = WholeSeconds(services_.wall_clock());
   const LocalCalendar& calendar = services_.calendar;
+  FollowTimeZone(instant);
+  // Set before the run: ticks that run inside its boxes must not see its second as unseen. A
+  // clock stepped back starts counting again from where it now is.
+  const std::optional<TimePoint> last_seen = std::exchange(last_seen_second_, instant);
   bool result = true;
   tick_second_ = instant;
   try {
@@ -57,10 +111,88 @@ bool AlarmClock::Tick() {
     // A voice that fails ends its run, like any error that leaves a handler; the clock goes on.
     ShowErrorOnce(FromUtf8(error.what()));
   }
+  if (result && last_seen) {
+    result = CatchUpUnseenSeconds(*last_seen, instant);
+  }
   if (result) {
     result = FollowSound();
   }
   ShowVoiceFailure();
+  return result;
+}
+
+void AlarmClock::FollowTimeZone(TimePoint instant) {
+  FollowTimeZoneChanges();
+  const LocalCalendar& calendar = services_.calendar;
+  if (alarm_time_of_day_.hour < 0 ||
+      SameTimeOfDay(calendar.FieldsOf(settings_.alarm_time), alarm_time_of_day_)) {
+    return;
+  }
+  // The zone changed under the alarm's instant: the alarm keeps its time of day.
+  std::optional<LocalDateTime> today = calendar.DateTimeOf(instant);
+  if (!today) {
+    return;
+  }
+  today->hour = alarm_time_of_day_.hour;
+  today->minute = alarm_time_of_day_.minute;
+  today->second = alarm_time_of_day_.second;
+  if (std::optional<TimePoint> moved = AlarmTimePoint(calendar, *today)) {
+    settings_.alarm_time = *moved;
+  }
+}
+
+void AlarmClock::RememberAlarmTimeOfDay() {
+  alarm_time_of_day_ = services_.calendar.FieldsOf(settings_.alarm_time);
+}
+
+// The latest second from first to last, both included, at which the alarm would have rung.
+std::optional<TimePoint> AlarmClock::LatestAlarmSecond(TimePoint first, TimePoint last) const {
+  const LocalCalendar& calendar = services_.calendar;
+  const LocalTimeFields alarm = calendar.FieldsOf(settings_.alarm_time);
+  std::optional<LocalDateTime> day = calendar.DateTimeOf(last);
+  if (settings_.alarm_on != 1 || alarm.hour < 0 || !day) {
+    return std::nullopt;
+  }
+  // A week back finds every weekday once; an older alarm is no later than one within it.
+  constexpr int kDaysBack = 8;
+  for (int back = 0; back < kDaysBack; ++back) {
+    const std::optional<TimePoint> candidate = calendar.ToTimePoint(
+        {day->year, day->month, day->day - back, alarm.hour, alarm.minute, alarm.second});
+    if (!candidate || *candidate > last) {
+      continue;
+    }
+    if (*candidate < first) {
+      break;
+    }
+    const LocalTimeFields fields = calendar.FieldsOf(*candidate);
+    if (SameTimeOfDay(fields, alarm) && fields.weekday >= 0 &&
+        settings_.days[static_cast<std::size_t>((fields.weekday + 6) % 7)] == 1) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+// Seconds between the last tick and this one were not seen: a busy machine, a stopped process,
+// a suspend, or the clock stepped forward.
+bool AlarmClock::CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant) {
+  if (instant <= last_seen + 1 || flags_.ringing != 0) {
+    return true;
+  }
+  const std::optional<TimePoint> missed = LatestAlarmSecond(last_seen + 1, instant - 1);
+  if (!missed) {
+    return true;
+  }
+  const LocalTimeFields alarm = services_.calendar.FieldsOf(*missed);
+  if (instant - *missed > kLateAlarmLimit.count()) {
+    view_.ShowMissedAlarm(MissedAlarmMessage(alarm));
+    return true;
+  }
+  // The tick's own alarm step, run as at the alarm's second; the hour is never spoken late.
+  ClockTickFlags late{.ringing = flags_.ringing, .hour_announced = 1};
+  AlarmStepSink alarm_step(*this);
+  const bool result = RunClockTick(alarm, alarm, settings_, late, alarm_step);
+  flags_.ringing = late.ringing;
   return result;
 }
 
@@ -147,7 +279,11 @@ std::chrono::milliseconds AlarmClock::NextTickDelay() const {
 }
 
 void AlarmClock::AcceptSettings(const AlarmSettings& edited) {
+  if (!loaded_) {
+    changed_ |= SettingsFields::Changed(settings_, edited, services_.calendar);
+  }
   settings_ = edited;
+  RememberAlarmTimeOfDay();
 }
 
 void AlarmClock::StopSound() {
@@ -169,13 +305,29 @@ void AlarmClock::Close() {
   }
   running_ = false;
   try {
-    SaveSettings(services_.store, services_.calendar, settings_);
+    SaveOnClose();
   } catch (const TockwellError& error) {
     view_.ShowError(FromUtf8(error.what()));
   }
   sound_.reset();
   if (std::exchange(alarm_shown_, false)) {
     view_.AlarmStopped();
+  }
+}
+
+void AlarmClock::SaveOnClose() {
+  FollowTimeZone(WholeSeconds(services_.wall_clock()));
+  const SettingsFields fields = loaded_ ? SettingsFields::All() : changed_;
+  StoreOutcome saved;
+  for (int attempt = 1; attempt <= kStoreAttempts; ++attempt) {
+    saved = SaveSettings(services_.store, services_.calendar, settings_, fields);
+    if (saved.ok || attempt == kStoreAttempts) {
+      break;
+    }
+    services_.pause(kStoreRetryPauseMs);
+  }
+  if (!saved.ok) {
+    ShowErrorBox(SaveFailedMessage(saved.reason));
   }
 }
 

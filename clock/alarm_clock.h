@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "alarm_settings.h"
 #include "clock_services.h"
@@ -21,10 +22,14 @@ class AlarmClock final : private ClockTickSink {
   AlarmClock(const AlarmClock&) = delete;
   AlarmClock& operator=(const AlarmClock&) = delete;
 
-  // Loads the settings and opens the sound system. Ticks do nothing before this.
+  // Loads the settings and opens the sound system. Ticks do nothing before this. A store that
+  // cannot be read is tried again briefly; then the clock runs on defaults, says so, and saves
+  // at the close only what the user changes.
   void Initialise();
   // One run of the clock at the wall clock's current instant. False only when the alarm sound
-  // failed to start (and the failure was shown). A voice that fails is shown too.
+  // failed to start (and the failure was shown). A voice that fails is shown too. An alarm
+  // second that fell between two ticks still rings when it is at most kLateAlarmLimit late;
+  // later than that, the view is told that it was missed.
   //
   // The sound starts in the background: the run that starts it sets `ringing` as soon as the
   // start is under way, so no later run starts it again, and each run then asks the sound how
@@ -41,8 +46,13 @@ class AlarmClock final : private ClockTickSink {
   // The settings dialog's values, after OK; the tick's flags and a ringing sound stay.
   void AcceptSettings(const AlarmSettings& edited);
   void StopSound();
-  // Saves the settings and shuts the sound system down; ticks do nothing afterwards.
+  // Saves the settings, trying a busy or failing store again briefly and showing why it failed
+  // in the end, and shuts the sound system down; ticks do nothing afterwards.
   void Close();
+
+  static constexpr std::chrono::seconds kLateAlarmLimit{600};
+  static constexpr int kStoreAttempts = 3;
+  static constexpr std::uint32_t kStoreRetryPauseMs = 250;
 
   bool running() const { return running_; }
   const AlarmSettings& settings() const { return settings_; }
@@ -56,6 +66,11 @@ class AlarmClock final : private ClockTickSink {
   void Pause(std::uint32_t milliseconds) override;
   void ShowSoundError(const std::u16string& message) override;
 
+  void FollowTimeZone(TimePoint instant);
+  void RememberAlarmTimeOfDay();
+  std::optional<TimePoint> LatestAlarmSecond(TimePoint first, TimePoint last) const;
+  bool CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant);
+  void SaveOnClose();
   // What the sound's status says since the last run; false when a start failed.
   bool FollowSound();
   // A failure that the voice reported since the last run, unless an error box is already open.
@@ -71,6 +86,13 @@ class AlarmClock final : private ClockTickSink {
   std::unique_ptr<HourVoice> voice_;
   std::unique_ptr<AlarmSound> sound_;
   bool running_ = false;
+  // The alarm's local time of day as the user set it; a zone change keeps it, not the instant.
+  LocalTimeFields alarm_time_of_day_;
+  std::optional<TimePoint> last_seen_second_;
+  // Set when the stored settings could not be read: the close then saves only what the user
+  // changed, never the defaults over the user's file.
+  bool loaded_ = true;
+  SettingsFields changed_;
   // The sound's status as the last run saw it.
   SoundStatus sound_status_ = SoundStatus::kSilent;
   // A start whose outcome no run has seen yet.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "registry_layout.h"
@@ -97,9 +98,9 @@ bool DwordValuePresent(StoreKey& key, std::u16string_view name) {
   return result.status == QueryStatus::Ok && result.type == kDword;
 }
 
-void SetDword(StoreKey& key, std::u16string_view name, std::uint32_t value) {
+bool SetDword(StoreKey& key, std::u16string_view name, std::uint32_t value) {
   DwordBytes bytes = EncodeDword(value);
-  key.Set(name, kDword, bytes);
+  return key.Set(name, kDword, bytes);
 }
 
 // Queries straight into a 32-bit field: a shorter value replaces only its low-order bytes,
@@ -135,6 +136,49 @@ bool InCalendarRange(const LocalDateTime& local) {
   return local.month >= 1 && local.month <= 12 && local.day >= 1 && local.day <= 31;
 }
 
+bool SameTimeOfDay(const LocalTimeFields& a, const LocalTimeFields& b) {
+  return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
+}
+
+}  // namespace
+
+SettingsFields SettingsFields::All() {
+  SettingsFields all{true, true, {}, true, true, true};
+  all.days.fill(true);
+  return all;
+}
+
+SettingsFields SettingsFields::Changed(const AlarmSettings& before, const AlarmSettings& after,
+                                       const LocalCalendar& calendar) {
+  SettingsFields changed;
+  changed.alarm_on = before.alarm_on != after.alarm_on;
+  changed.alarm_time =
+      !SameTimeOfDay(calendar.FieldsOf(before.alarm_time), calendar.FieldsOf(after.alarm_time));
+  for (std::size_t day = 0; day < changed.days.size(); ++day) {
+    changed.days[day] = before.days[day] != after.days[day];
+  }
+  changed.talk = before.talk != after.talk;
+  changed.suptalk = before.suptalk != after.suptalk;
+  changed.sound_file = before.sound_file != after.sound_file;
+  return changed;
+}
+
+bool SettingsFields::Any() const {
+  return *this != SettingsFields{};
+}
+
+SettingsFields& SettingsFields::operator|=(const SettingsFields& other) {
+  alarm_on |= other.alarm_on;
+  alarm_time |= other.alarm_time;
+  for (std::size_t day = 0; day < days.size(); ++day) {
+    days[day] = days[day] || other.days[day];
+  }
+  talk |= other.talk;
+  suptalk |= other.suptalk;
+  sound_file |= other.sound_file;
+  return *this;
+}
+
 // Today at the alarm's time of day. On the day a clock change skips that time, the conversion
 // would move it (02:30 becoming 03:30, and saved so); a neighbouring day keeps it exact, and
 // the date carries no meaning.
@@ -157,8 +201,6 @@ std::optional<TimePoint> AlarmTimePoint(const LocalCalendar& calendar, LocalDate
   }
   return today;
 }
-
-}  // namespace
 
 void EnsureStoredDefaults(SettingsStore& store) {
   if (store.Open(layout::kKeyPath, StoreMode::Read)) {
@@ -195,8 +237,14 @@ void EnsureStoredDefaults(SettingsStore& store) {
   key.reset();
 }
 
-void LoadSettings(SettingsStore& store, const LocalCalendar& calendar, AlarmSettings& settings) {
+StoreOutcome LoadSettings(SettingsStore& store, const LocalCalendar& calendar,
+                          AlarmSettings& settings) {
   std::unique_ptr<StoreKey> key = store.Open(layout::kKeyPath, StoreMode::Read);
+  StoreOutcome outcome;
+  if (!key) {
+    outcome.reason = store.FailureReason();
+    outcome.ok = outcome.reason.empty();
+  }
 
   settings.sound_file =
       key ? DecodeRegistryString(QueryWhole(*key, layout::kSoundFile).data) : std::u16string{};
@@ -216,28 +264,50 @@ void LoadSettings(SettingsStore& store, const LocalCalendar& calendar, AlarmSett
   QueryIntoField(key.get(), layout::kTalk, settings.talk);
   QueryIntoField(key.get(), layout::kSupTalk, settings.suptalk);
   key.reset();
+  return outcome;
 }
 
-void SaveSettings(SettingsStore& store, const LocalCalendar& calendar,
-                  const AlarmSettings& settings) {
+StoreOutcome SaveSettings(SettingsStore& store, const LocalCalendar& calendar,
+                          const AlarmSettings& settings, const SettingsFields& fields) {
+  if (!fields.Any()) {
+    return {};
+  }
   std::unique_ptr<StoreKey> key = store.Open(layout::kKeyPath, StoreMode::Write);
   if (!key) {
-    return;  // the key is never created here
+    // The key is never created here; one removed while the clock ran stays removed.
+    std::string reason = store.FailureReason();
+    return {reason.empty(), reason};
   }
+  bool written = true;
+  auto set_dword = [&](bool chosen, std::u16string_view name, std::uint32_t value) {
+    if (chosen) {
+      written = SetDword(*key, name, value) && written;
+    }
+  };
   for (std::size_t day = 0; day < settings.days.size(); ++day) {
-    SetDword(*key, layout::kDayNames[day], static_cast<std::uint32_t>(settings.days[day]));
+    set_dword(fields.days[day], layout::kDayNames[day],
+              static_cast<std::uint32_t>(settings.days[day]));
   }
-  SetDword(*key, layout::kTalk, static_cast<std::uint32_t>(settings.talk));
-  SetDword(*key, layout::kAlarmOn, static_cast<std::uint32_t>(settings.alarm_on));
-  SetDword(*key, layout::kSupTalk, static_cast<std::uint32_t>(settings.suptalk));
+  set_dword(fields.talk, layout::kTalk, static_cast<std::uint32_t>(settings.talk));
+  set_dword(fields.alarm_on, layout::kAlarmOn, static_cast<std::uint32_t>(settings.alarm_on));
+  set_dword(fields.suptalk, layout::kSupTalk, static_cast<std::uint32_t>(settings.suptalk));
 
-  SetDword(*key, layout::kAlarmHour, SavedComponent(calendar.FieldsOf(settings.alarm_time).hour));
-  SetDword(*key, layout::kAlarmMin, SavedComponent(calendar.FieldsOf(settings.alarm_time).minute));
-  SetDword(*key, layout::kAlarmSec, SavedComponent(calendar.FieldsOf(settings.alarm_time).second));
+  const LocalTimeFields alarm = calendar.FieldsOf(settings.alarm_time);
+  set_dword(fields.alarm_time, layout::kAlarmHour, SavedComponent(alarm.hour));
+  set_dword(fields.alarm_time, layout::kAlarmMin, SavedComponent(alarm.minute));
+  set_dword(fields.alarm_time, layout::kAlarmSec, SavedComponent(alarm.second));
 
-  std::vector<std::byte> path = EncodeRegistryString(settings.sound_file);
-  key->Set(layout::kSoundFile, kString, path);
-  key.reset();
+  if (fields.sound_file) {
+    std::vector<std::byte> path = EncodeRegistryString(settings.sound_file);
+    written = key->Set(layout::kSoundFile, kString, path) && written;
+  }
+  // A failed write loses only its value, as in the registry.
+  const bool committed = key->Commit();
+  if (!committed || !written) {
+    const std::string reason = store.FailureReason();
+    return {false, reason.empty() ? std::string("the settings store refused the change") : reason};
+  }
+  return {};
 }
 
 }  // namespace tockwell

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "local_time.h"
@@ -22,15 +23,49 @@ struct AlarmSettings {
   friend bool operator==(const AlarmSettings&, const AlarmSettings&) = default;
 };
 
+// Which settings a save writes: all of them, or only those the user changed when the stored
+// ones could not be read.
+struct SettingsFields {
+  bool alarm_on = false;
+  bool alarm_time = false;  // its time of day: the three alarm components
+  std::array<bool, 7> days{};
+  bool talk = false;
+  bool suptalk = false;
+  bool sound_file = false;
+
+  static SettingsFields All();
+  // The fields that differ; an alarm time only when its local time of day differs.
+  static SettingsFields Changed(const AlarmSettings& before, const AlarmSettings& after,
+                                const LocalCalendar& calendar);
+  bool Any() const;
+  SettingsFields& operator|=(const SettingsFields& other);
+
+  friend bool operator==(const SettingsFields&, const SettingsFields&) = default;
+};
+
+// How a pass over the store ended. Not ok only when the store failed, with its reason; a key
+// that does not exist is no failure.
+struct StoreOutcome {
+  bool ok = true;
+  std::string reason;
+};
+
 // Creates the settings key with its fourteen defaults when the key does not exist.
 void EnsureStoredDefaults(SettingsStore& store);
 
 // Fills the record from the key; a value that cannot be read leaves its field alone,
 // and the alarm time always comes out valid (an unusable component takes its default).
-void LoadSettings(SettingsStore& store, const LocalCalendar& calendar, AlarmSettings& settings);
+StoreOutcome LoadSettings(SettingsStore& store, const LocalCalendar& calendar,
+                          AlarmSettings& settings);
 
-// Writes all fourteen values into the existing key; never creates it.
-void SaveSettings(SettingsStore& store, const LocalCalendar& calendar,
-                  const AlarmSettings& settings);
+// Writes the chosen values, all fourteen unless told otherwise, into the existing key in one
+// transaction; never creates the key.
+StoreOutcome SaveSettings(SettingsStore& store, const LocalCalendar& calendar,
+                          const AlarmSettings& settings,
+                          const SettingsFields& fields = SettingsFields::All());
+
+// The time point of an alarm time of day, on the given day or, when a clock change skips that
+// time there, on a neighbouring one; nothing when it cannot be made.
+std::optional<TimePoint> AlarmTimePoint(const LocalCalendar& calendar, LocalDateTime alarm);
 
 }  // namespace tockwell

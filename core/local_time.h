@@ -57,4 +57,9 @@ class SystemCalendar final : public LocalCalendar {
 // The current instant, read once per tick.
 TimePoint CurrentTimePoint();
 
+// Makes the conversions above follow a change of the machine's time zone: the zone file
+// replaced (/etc/localtime, or the file that TZ names) or TZ itself changed. The C library reads
+// the zone once and keeps it; this costs a stat of the zone file when nothing changed.
+void FollowTimeZoneChanges();
+
 }  // namespace tockwell

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tockwell {
@@ -42,6 +43,9 @@ class StoreKey {
   // Creates or replaces a value; fails on a key opened for reading.
   virtual bool Set(std::u16string_view name, std::uint32_t type,
                    std::span<const std::byte> data) = 0;
+  // Ends the key's transaction now: true when everything set through it is stored. Closing
+  // the key without this commits too, but cannot say that it failed.
+  virtual bool Commit() = 0;
 };
 
 // A hive of keys under the current user, addressed by backslash-separated paths.
@@ -52,6 +56,9 @@ class SettingsStore {
   virtual std::unique_ptr<StoreKey> Open(std::u16string_view path, StoreMode mode) = 0;
   // Creates the key and its missing parents, or opens it when it exists, for reading and writing.
   virtual std::unique_ptr<StoreKey> Create(std::u16string_view path) = 0;
+  // Why an operation failed since the latest Open or Create, in words a user can act on. Empty
+  // when nothing failed, and when an Open found the store readable but without the key.
+  virtual std::string FailureReason() const = 0;
 };
 
 }  // namespace tockwell

@@ -24,9 +24,28 @@ std::wstring WideText(std::u16string_view text) {
   return std::wstring(text.begin(), text.end());
 }
 
+// The system's own words for an error code, in English where the system has them.
+std::string ErrorText(LSTATUS status) {
+  wchar_t* raw = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(status), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+      reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+  std::unique_ptr<wchar_t, decltype(&LocalFree)> owned(raw, &LocalFree);
+  std::string text;
+  for (DWORD i = 0; i < length; ++i) {
+    text.push_back(raw[i] < 0x80 ? static_cast<char>(raw[i]) : '?');
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text.empty() ? "registry error " + std::to_string(status) : text;
+}
+
 class RegistryKey final : public StoreKey {
  public:
-  explicit RegistryKey(KeyHandle handle) : handle_(std::move(handle)) {}
+  RegistryKey(KeyHandle handle, std::string& failure_reason)
+      : handle_(std::move(handle)), failure_reason_(failure_reason) {}
 
   QueryResult Query(std::u16string_view name, std::span<std::byte> buffer) override {
     // A scratch copy, because the registry leaves the buffer undefined when the data does not
@@ -64,12 +83,21 @@ class RegistryKey final : public StoreKey {
     if (!data.empty()) {
       std::memcpy(copy.data(), data.data(), data.size());
     }
-    return RegSetValueExW(handle_.get(), WideText(name).c_str(), 0, type, copy.data(),
-                          static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+    const LSTATUS status = RegSetValueExW(handle_.get(), WideText(name).c_str(), 0, type,
+                                          copy.data(), static_cast<DWORD>(data.size()));
+    if (status != ERROR_SUCCESS) {
+      failure_reason_ = ErrorText(status);
+      return false;
+    }
+    return true;
   }
+
+  // The registry writes each value as it is set; there is nothing left to commit.
+  bool Commit() override { return true; }
 
  private:
   KeyHandle handle_;
+  std::string& failure_reason_;
 };
 
 }  // namespace
@@ -79,10 +107,14 @@ std::unique_ptr<StoreKey> RegistryStore::Open(std::u16string_view path, StoreMod
   REGSAM access = mode == StoreMode::Read ? KEY_READ : KEY_WRITE;
   LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, WideText(path).c_str(), 0, access, &raw);
   KeyHandle handle(raw);
+  failure_reason_.clear();
   if (status != ERROR_SUCCESS || !handle) {
+    if (status != ERROR_FILE_NOT_FOUND) {
+      failure_reason_ = ErrorText(status);
+    }
     return nullptr;
   }
-  return std::make_unique<RegistryKey>(std::move(handle));
+  return std::make_unique<RegistryKey>(std::move(handle), failure_reason_);
 }
 
 std::unique_ptr<StoreKey> RegistryStore::Create(std::u16string_view path) {
@@ -91,10 +123,12 @@ std::unique_ptr<StoreKey> RegistryStore::Create(std::u16string_view path) {
       RegCreateKeyExW(HKEY_CURRENT_USER, WideText(path).c_str(), 0, nullptr,
                       REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &raw, nullptr);
   KeyHandle handle(raw);
+  failure_reason_.clear();
   if (status != ERROR_SUCCESS || !handle) {
+    failure_reason_ = ErrorText(status);
     return nullptr;
   }
-  return std::make_unique<RegistryKey>(std::move(handle));
+  return std::make_unique<RegistryKey>(std::move(handle), failure_reason_);
 }
 
 }  // namespace tockwell

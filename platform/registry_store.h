@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "settings_store.h"
@@ -12,6 +13,10 @@ class RegistryStore final : public SettingsStore {
  public:
   std::unique_ptr<StoreKey> Open(std::u16string_view path, StoreMode mode) override;
   std::unique_ptr<StoreKey> Create(std::u16string_view path) override;
+  std::string FailureReason() const override { return failure_reason_; }
+
+ private:
+  std::string failure_reason_;
 };
 
 }  // namespace tockwell

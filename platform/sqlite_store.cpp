@@ -1,10 +1,12 @@
 #include "sqlite_store.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -44,7 +46,8 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 // sqlite3_open_v2 may allocate a handle even when it fails; it is owned either way.
 Database OpenDatabase(const std::filesystem::path& file, int flags, int& status) {
   sqlite3* raw = nullptr;
-  status = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+  // A link in place of the file would make the clock write its tables into whatever it names.
+  status = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
   Database db(raw);
   if (status != SQLITE_OK) {
     return nullptr;
@@ -81,15 +84,33 @@ std::optional<std::string> StoredKeyPath(sqlite3* db, const std::string& path) {
   return std::string(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0)));
 }
 
+std::string Reason(const std::filesystem::path& file, const char* what) {
+  return "the settings file " + file.string() + ": " + what;
+}
+
 class SqliteKey final : public StoreKey {
  public:
-  SqliteKey(Database db, std::string path, bool writable)
-      : db_(std::move(db)), path_(std::move(path)), writable_(writable) {}
+  SqliteKey(Database db, std::string path, bool writable, const std::filesystem::path& file,
+            std::string& failure_reason)
+      : db_(std::move(db)),
+        path_(std::move(path)),
+        writable_(writable),
+        file_(file),
+        failure_reason_(failure_reason) {}
 
-  ~SqliteKey() override {
-    if (Execute(db_.get(), "COMMIT") != SQLITE_OK) {
-      Execute(db_.get(), "ROLLBACK");
+  ~SqliteKey() override { Commit(); }
+
+  bool Commit() override {
+    if (committed_) {
+      return true;
     }
+    committed_ = true;
+    if (Execute(db_.get(), "COMMIT") != SQLITE_OK) {
+      failure_reason_ = Reason(file_, sqlite3_errmsg(db_.get()));
+      Execute(db_.get(), "ROLLBACK");
+      return false;
+    }
+    return true;
   }
 
   QueryResult Query(std::u16string_view name, std::span<std::byte> buffer) override {
@@ -138,16 +159,23 @@ class SqliteKey final : public StoreKey {
     // A zero-length blob must still be a blob, not NULL.
     static constexpr std::byte kNothing{0};
     const void* bytes = data.empty() ? &kNothing : static_cast<const void*>(data.data());
-    return sqlite3_bind_int64(upsert.get(), 3, type) == SQLITE_OK &&
-           sqlite3_bind_blob(upsert.get(), 4, bytes, static_cast<int>(data.size()),
-                             SQLITE_TRANSIENT) == SQLITE_OK &&
-           sqlite3_step(upsert.get()) == SQLITE_DONE;
+    if (sqlite3_bind_int64(upsert.get(), 3, type) != SQLITE_OK ||
+        sqlite3_bind_blob(upsert.get(), 4, bytes, static_cast<int>(data.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK ||
+        sqlite3_step(upsert.get()) != SQLITE_DONE) {
+      failure_reason_ = Reason(file_, sqlite3_errmsg(db_.get()));
+      return false;
+    }
+    return true;
   }
 
  private:
   Database db_;
   std::string path_;
   bool writable_;
+  bool committed_ = false;
+  std::filesystem::path file_;
+  std::string& failure_reason_;
 };
 
 // Creates each missing folder of the chain private to the user.
@@ -163,14 +191,58 @@ bool MakePrivateDirectories(const std::filesystem::path& folder) {
   return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// The folder is checked as a careful tool checks its own: another user who can write into it
+// could swap the file for one of theirs, or for a link into anyone's files. Empty when it is
+// fine or does not exist yet.
+std::string FolderProblem(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) {
+    return errno == ENOENT ? std::string()
+                           : "the settings folder " + folder.string() + ": " + std::strerror(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return "the settings folder " + folder.string() + " is not a folder";
+  }
+  if (info.st_uid != ::geteuid()) {
+    return "the settings folder " + folder.string() + " belongs to another user";
+  }
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return "the settings folder " + folder.string() +
+           " can be changed by other users; make it private (chmod 700)";
+  }
+  return {};
+}
+
+// The file and its journals must be plain files: SQLite would follow a link at each of them.
+std::string FileProblem(const std::filesystem::path& file) {
+  for (const char* suffix : {"", "-journal", "-wal"}) {
+    std::filesystem::path path = file;
+    path += suffix;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno == ENOENT) {
+        continue;
+      }
+      return "the settings file " + path.string() + ": " + std::strerror(errno);
+    }
+    if (S_ISLNK(info.st_mode)) {
+      return "the settings file " + path.string() + " is a symbolic link";
+    }
+    if (!S_ISREG(info.st_mode)) {
+      return "the settings file " + path.string() + " is not a regular file";
+    }
+  }
+  return {};
+}
+
 // The file is made before SQLite sees it, so it never exists with wider permissions.
-bool MakePrivateFile(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+std::string MakePrivateFile(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    return false;
+    return "the settings file " + file.string() + ": " + std::strerror(errno);
   }
   ::close(fd);
-  return true;
+  return {};
 }
 
 bool IsDamage(int status) {
@@ -196,35 +268,57 @@ bool PassesQuickCheck(sqlite3* db, int& status) {
 }
 
 // Opens the file for writing, creating it and its tables as needed, and begins the transaction.
-Database OpenForCreate(const std::filesystem::path& file, int& status) {
+Database OpenForCreate(const std::filesystem::path& file, int& status, std::string& reason) {
   status = SQLITE_CANTOPEN;
-  if (!MakePrivateDirectories(file.parent_path()) || !MakePrivateFile(file)) {
+  if (!MakePrivateDirectories(file.parent_path())) {
+    reason = "the settings folder " + file.parent_path().string() + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  reason = FolderProblem(file.parent_path());
+  if (reason.empty()) {
+    reason = FileProblem(file);
+  }
+  if (reason.empty()) {
+    reason = MakePrivateFile(file);
+  }
+  if (!reason.empty()) {
     return nullptr;
   }
   Database db = OpenDatabase(file, SQLITE_OPEN_READWRITE, status);
   if (!db) {
+    reason = Reason(file, sqlite3_errstr(status));
     return nullptr;
   }
   if (!PassesQuickCheck(db.get(), status)) {
+    reason = Reason(file, sqlite3_errstr(status));
     return nullptr;
   }
   status = Execute(db.get(), "PRAGMA foreign_keys = ON; BEGIN IMMEDIATE");
   if (status != SQLITE_OK) {
+    reason = Reason(file, sqlite3_errmsg(db.get()));
     return nullptr;
   }
   status = Execute(db.get(), kSchema);
   if (status != SQLITE_OK) {
+    reason = Reason(file, sqlite3_errmsg(db.get()));
     Execute(db.get(), "ROLLBACK");
     return nullptr;
   }
   return db;
 }
 
-void SetAsideDamagedFile(const std::filesystem::path& file) {
+// True when the damaged file was moved out of the way.
+bool SetAsideDamagedFile(const std::filesystem::path& file) {
   std::filesystem::path aside = file;
   aside += ".damaged";
   std::error_code error;
   std::filesystem::rename(file, aside, error);
+  if (error) {
+    std::cerr << "tockwell: the settings file " << file.string()
+              << " is not a readable database, and it could not be moved to " << aside.string()
+              << ": " << error.message() << "\n";
+    return false;
+  }
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
     std::filesystem::path companion = file;
     companion += suffix;
@@ -233,6 +327,30 @@ void SetAsideDamagedFile(const std::filesystem::path& file) {
   std::cerr << "tockwell: the settings file " << file.string()
             << " was not a readable database; kept it as " << aside.string()
             << " and started a new one\n";
+  return true;
+}
+
+constexpr const char* kNoHome = "the clock cannot find your home folder for its settings";
+
+// HOME, or else the home folder that the password database gives the user; never the current
+// folder. Empty when neither names one.
+std::filesystem::path HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    return home;
+  }
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < (1u << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+    return {};
+  }
+  return found->pw_dir;
 }
 
 }  // namespace
@@ -244,19 +362,41 @@ std::unique_ptr<StoreKey> SqliteStore::Open(std::u16string_view path, StoreMode 
   if (!path_utf8) {
     return nullptr;
   }
+  failure_reason_.clear();
+  if (file_.empty()) {
+    failure_reason_ = kNoHome;
+    return nullptr;
+  }
+  failure_reason_ = FolderProblem(file_.parent_path());
+  if (failure_reason_.empty()) {
+    failure_reason_ = FileProblem(file_);
+  }
+  if (!failure_reason_.empty()) {
+    return nullptr;
+  }
+  struct stat info {};
+  if (::lstat(file_.c_str(), &info) != 0 && errno == ENOENT) {
+    return nullptr;  // nothing stored yet: no key, and no failure
+  }
   bool writable = mode == StoreMode::Write;
   int status = SQLITE_OK;
   Database db =
       OpenDatabase(file_, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, status);
+  if (!db) {
+    failure_reason_ = Reason(file_, sqlite3_errstr(status));
+    return nullptr;
+  }
   // The read transaction keeps one consistent view while another instance saves.
-  if (!db || Execute(db.get(), writable ? "PRAGMA foreign_keys = ON; BEGIN IMMEDIATE" : "BEGIN") !=
-                 SQLITE_OK) {
+  if (Execute(db.get(), writable ? "PRAGMA foreign_keys = ON; BEGIN IMMEDIATE" : "BEGIN") !=
+      SQLITE_OK) {
+    failure_reason_ = Reason(file_, sqlite3_errmsg(db.get()));
     return nullptr;
   }
   // A file cut or damaged behind its first pages can still show the key while its values are
   // lost, and a save into it corrupts it further. Refused here, it reaches Create at the next
   // start, which sets it aside.
   if (!PassesQuickCheck(db.get(), status)) {
+    failure_reason_ = Reason(file_, sqlite3_errstr(status));
     Execute(db.get(), "ROLLBACK");
     return nullptr;
   }
@@ -265,7 +405,8 @@ std::unique_ptr<StoreKey> SqliteStore::Open(std::u16string_view path, StoreMode 
     Execute(db.get(), "ROLLBACK");
     return nullptr;
   }
-  return std::make_unique<SqliteKey>(std::move(db), std::move(*stored_path), writable);
+  return std::make_unique<SqliteKey>(std::move(db), std::move(*stored_path), writable, file_,
+                                     failure_reason_);
 }
 
 std::unique_ptr<StoreKey> SqliteStore::Create(std::u16string_view path) {
@@ -273,17 +414,23 @@ std::unique_ptr<StoreKey> SqliteStore::Create(std::u16string_view path) {
   if (!path_utf8 || path_utf8->empty()) {
     return nullptr;
   }
+  failure_reason_.clear();
+  if (file_.empty()) {
+    failure_reason_ = kNoHome;
+    return nullptr;
+  }
   int status = SQLITE_OK;
-  Database db = OpenForCreate(file_, status);
-  if (!db && IsDamage(status)) {
-    SetAsideDamagedFile(file_);
-    db = OpenForCreate(file_, status);
+  Database db = OpenForCreate(file_, status, failure_reason_);
+  if (!db && IsDamage(status) && SetAsideDamagedFile(file_)) {
+    db = OpenForCreate(file_, status, failure_reason_);
   }
   if (!db) {
     return nullptr;
   }
+  failure_reason_.clear();
   Statement insert = Prepare(db.get(), "INSERT OR IGNORE INTO registry_key (path) VALUES (?1)");
   if (!insert) {
+    failure_reason_ = Reason(file_, sqlite3_errmsg(db.get()));
     Execute(db.get(), "ROLLBACK");
     return nullptr;
   }
@@ -292,6 +439,7 @@ std::unique_ptr<StoreKey> SqliteStore::Create(std::u16string_view path) {
     std::string prefix = path_utf8->substr(0, end);
     sqlite3_reset(insert.get());
     if (!BindText(insert.get(), 1, prefix) || sqlite3_step(insert.get()) != SQLITE_DONE) {
+      failure_reason_ = Reason(file_, sqlite3_errmsg(db.get()));
       Execute(db.get(), "ROLLBACK");
       return nullptr;
     }
@@ -304,7 +452,8 @@ std::unique_ptr<StoreKey> SqliteStore::Create(std::u16string_view path) {
     Execute(db.get(), "ROLLBACK");
     return nullptr;
   }
-  return std::make_unique<SqliteKey>(std::move(db), std::move(*stored_path), true);
+  return std::make_unique<SqliteKey>(std::move(db), std::move(*stored_path), true, file_,
+                                     failure_reason_);
 }
 
 std::filesystem::path DefaultRegistryPath() {
@@ -313,8 +462,11 @@ std::filesystem::path DefaultRegistryPath() {
   if (xdg != nullptr && xdg[0] == '/') {
     config = xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    config = std::filesystem::path(home != nullptr ? home : ".") / ".config";
+    std::filesystem::path home = HomeFolder();
+    if (home.empty()) {
+      return {};
+    }
+    config = home / ".config";
   }
   return config / "tockwell" / "registry.db";
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,11 @@ class AlarmClockTest : public ::testing::Test {
     return *calendar_.ToTimePoint({2026, 12, 14, hour, minute, second});
   }
 
-  void Seed(const AlarmSettings& settings) { SaveSettings(store_, calendar_, settings); }
+  // A clock still open would save over the seed when it closes.
+  void Seed(const AlarmSettings& settings) {
+    clock_.reset();
+    SaveSettings(store_, calendar_, settings);
+  }
 
   AlarmSettings Stored() {
     AlarmSettings settings;
@@ -334,6 +341,265 @@ TEST_F(AlarmClockTest, NextTickComesJustAfterTheNextWholeSecond) {
     SCOPED_TRACE(row.into_second.count());
     SetTime(Local(9, 0, 0), row.into_second);
     EXPECT_EQ(clock.NextTickDelay(), row.delay);
+  }
+}
+
+// The machine's zone as a file the test replaces, as a package update or the user does.
+class ReplaceableZone {
+ public:
+  explicit ReplaceableZone(const char* zone) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tockwell-zone.XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+    Replace(zone);
+    guard_.emplace((":" + (folder_ / "localtime").string()).c_str());
+  }
+  ~ReplaceableZone() {
+    guard_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // A new file renamed over the old one, never the old one rewritten in place.
+  void Replace(const char* zone) {
+    const std::filesystem::path next = folder_ / "next";
+    std::filesystem::copy_file(std::filesystem::path("/usr/share/zoneinfo") / zone, next,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(next, folder_ / "localtime");
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::optional<TimeZoneGuard> guard_;
+};
+
+TEST_F(AlarmClockTest, ZoneChangeShowsAtTheNextTickAndTheAlarmKeepsItsTimeOfDay) {
+  ReplaceableZone zone("Europe/Prague");
+  Seed(ArmedAt(7, 0, 0));
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  const TimePoint nine_in_prague = Local(9, 0, 0);
+  EXPECT_EQ(TickAt(nine_in_prague), Calls{"ShowTime 09:00:00"});
+
+  zone.Replace("Asia/Tokyo");
+  EXPECT_EQ(TickAt(nine_in_prague + 1), Calls{"ShowTime 17:00:01"});
+  EXPECT_EQ(calendar_.FieldsOf(clock.settings().alarm_time).hour, 7);
+
+  // The settings dialog hands the alarm back unchanged on OK.
+  clock.AcceptSettings(clock.settings());
+  clock.Close();
+  EXPECT_EQ(calendar_.FieldsOf(Stored().alarm_time), (LocalTimeFields{7, 0, 0, 1}));
+
+  // Seven o'clock in Tokyo rings; seven o'clock in Prague no longer would.
+  zone.Replace("Asia/Tokyo");
+  Open().Initialise();
+  const TimePoint seven_in_tokyo = *calendar_.ToTimePoint({2026, 12, 14, 7, 0, 0});
+  EXPECT_EQ(TickAt(seven_in_tokyo), (Calls{"ShowTime 07:00:00", "Start bell.mp3", "AlarmStarted"}));
+}
+
+// A second the clock did not see, between two ticks, with the alarm at 07:30:00 on Mondays.
+TEST_F(AlarmClockTest, UnseenAlarmSecondRingsUpToTenMinutesLateAndIsReportedAfterThat) {
+  const std::string missed =
+      "ShowMissedAlarm The alarm of 07:30:00 was missed: the clock could not ring it at its time.";
+  struct Row {
+    const char* name;
+    TimePoint last_seen;
+    TimePoint next;
+    Calls calls;  // of the later tick
+  };
+  const Row rows[] = {
+      {"a late tick",
+       Local(7, 29, 59),
+       Local(7, 30, 2),
+       {"ShowTime 07:30:02", "Start bell.mp3", "AlarmStarted"}},
+      {"stopped exactly ten minutes",
+       Local(7, 29, 59),
+       Local(7, 40, 0),
+       {"ShowTime 07:40:00", "Start bell.mp3", "AlarmStarted"}},
+      {"one second more than ten minutes",
+       Local(7, 29, 59),
+       Local(7, 40, 1),
+       {"ShowTime 07:40:01", missed}},
+      {"suspended overnight",
+       Local(7, 0, 0) - 9 * 3600,
+       Local(8, 15, 0),
+       {"ShowTime 08:15:00", missed}},
+      {"alarm second seen itself",
+       Local(7, 29, 58),
+       Local(7, 30, 0),
+       {"ShowTime 07:30:00", "Start bell.mp3", "AlarmStarted"}},
+      {"gap before the alarm", Local(7, 29, 50), Local(7, 29, 59), {"ShowTime 07:29:59"}},
+      {"stepped back over the alarm", Local(7, 30, 30), Local(7, 29, 50), {"ShowTime 07:29:50"}},
+      {"stepped back onto the alarm",
+       Local(7, 30, 30),
+       Local(7, 30, 0),
+       {"ShowTime 07:30:00", "Start bell.mp3", "AlarmStarted"}},
+      {"unseen on a Sunday",
+       Local(7, 29, 59) - 86400,
+       Local(7, 30, 2) - 86400,
+       {"ShowTime 07:30:02"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Seed(ArmedAt(7, 30, 0));
+    Open().Initialise();
+    TickAt(row.last_seen);
+    EXPECT_EQ(TickAt(row.next), row.calls);
+  }
+}
+
+TEST_F(AlarmClockTest, UnseenAlarmSecondLeavesARingingOrDisarmedAlarmAndTheHourAlone) {
+  struct Row {
+    const char* name;
+    std::int32_t alarm_on;
+    bool ringing;
+    Calls calls;
+  };
+  const Row rows[] = {
+      {"disarmed", 0, false, {"ShowTime 07:30:02"}},
+      {"ringing since yesterday", 1, true, {"ShowTime 07:30:02"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlarmSettings settings = ArmedAt(7, 30, 0);
+    settings.alarm_on = row.alarm_on;
+    settings.days.fill(1);
+    settings.talk = 1;
+    Seed(settings);
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    if (row.ringing) {
+      TickAt(Local(7, 30, 0) - 86400);
+      ASSERT_EQ(clock.tick_flags().ringing, 1);
+    }
+    TickAt(Local(7, 29, 59));
+    EXPECT_EQ(TickAt(Local(7, 30, 2)), row.calls);
+  }
+  // A late ring on a whole hour speaks nothing for that hour.
+  AlarmSettings on_the_hour = ArmedAt(8, 0, 0);
+  on_the_hour.talk = 1;
+  Seed(on_the_hour);
+  Open().Initialise();
+  TickAt(Local(7, 59, 59));
+  EXPECT_EQ(TickAt(Local(8, 1, 0)), (Calls{"ShowTime 08:01:00", "Start bell.mp3", "AlarmStarted"}));
+}
+
+// Ticks go on inside the failure's box; the second that failed is not unseen to them.
+TEST_F(AlarmClockTest, FailingSoundIsNotTriedAgainByTheTicksInsideItsBox) {
+  Seed(ArmedAt(7, 30, 0));
+  log_->sound_starts = false;
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  TickAt(Local(7, 29, 59));
+  Calls inside_box;
+  log_->inside_error_box = [&] { inside_box = TickAt(Local(7, 30, 2)); };
+  TickAt(Local(7, 30, 0));
+  EXPECT_EQ(inside_box, Calls{"ShowTime 07:30:02"});
+}
+
+TEST_F(AlarmClockTest, LateAlarmThatFailsToStartIsReportedLikeAnyOther) {
+  Seed(ArmedAt(7, 30, 0));
+  log_->sound_starts = false;
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  TickAt(Local(7, 29, 59));
+  log_->calls.clear();
+  SetTime(Local(7, 30, 5));
+  EXPECT_FALSE(clock.Tick());
+  EXPECT_EQ(log_->calls, (Calls{"ShowTime 07:30:05", "Start bell.mp3", "Pause 1000", kSoundError}));
+}
+
+// A store held by another process past its busy timeout, then free again, or never.
+TEST_F(AlarmClockTest, BusyStoreAtStartIsTriedAgainAndNeverOverwrittenWithDefaults) {
+  const std::string busy = "the settings file registry.db: database is locked";
+  const std::string load_failed = "ShowError The settings could not be read: " + busy +
+                                  ".\nThe clock runs on its defaults and saves only what you "
+                                  "change in Settings.";
+  AlarmSettings user = ArmedAt(6, 15, 0);
+  user.days = {1, 1, 1, 1, 1, 0, 0};
+  user.talk = 1;
+  struct Row {
+    const char* name;
+    int failing_opens;
+    Calls start_calls;
+    bool loaded;
+  };
+  const Row rows[] = {
+      {"free at once", 0, {"OpenSound"}, true},
+      {"free at the third try", 2, {"Pause 250", "Pause 250", "OpenSound"}, true},
+      {"held throughout", -1, {"Pause 250", "Pause 250", "OpenSound", load_failed}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Seed(user);
+    store_.FailOpens(row.failing_opens, busy);
+    log_->calls.clear();
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    EXPECT_EQ(log_->calls, row.start_calls);
+    EXPECT_EQ(clock.settings() == user, row.loaded);
+    store_.FailOpens(0, {});
+    clock.Close();
+    AlarmSettings stored = Stored();
+    stored.alarm_time = user.alarm_time;
+    EXPECT_EQ(stored, user) << "the close saved over the user's settings";
+  }
+}
+
+TEST_F(AlarmClockTest, AfterAFailedLoadTheCloseSavesOnlyWhatTheUserChanged) {
+  AlarmSettings user = ArmedAt(6, 15, 0);
+  user.days = {1, 1, 1, 1, 1, 0, 0};
+  user.sound_file = u"mine.mp3";
+  Seed(user);
+  store_.FailOpens(-1, "database is locked");
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  store_.FailOpens(0, {});
+
+  AlarmSettings edited = clock.settings();
+  edited.talk = 1;
+  edited.days[5] = 1;  // Saturday
+  clock.AcceptSettings(edited);
+  edited.talk = 0;  // changed back: still the user's choice
+  clock.AcceptSettings(edited);
+  clock.Close();
+
+  AlarmSettings expected = user;
+  expected.days[5] = 1;
+  AlarmSettings stored = Stored();
+  stored.alarm_time = expected.alarm_time;
+  EXPECT_EQ(stored, expected);
+  EXPECT_EQ(calendar_.FieldsOf(Stored().alarm_time).minute, 15);
+}
+
+TEST_F(AlarmClockTest, SaveThatFailsIsTriedAgainThenReportedWithItsReason) {
+  struct Row {
+    const char* name;
+    int failing_opens;
+    Calls close_calls;
+    bool saved;
+  };
+  const Row rows[] = {
+      {"busy once", 1, {"Pause 250", "CloseSound"}, true},
+      {"folder not writable",
+       -1,
+       {"Pause 250", "Pause 250",
+        "ShowError The settings could not be saved: attempt to write a readonly database.",
+        "CloseSound"},
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Seed(AlarmSettings{});
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    clock.AcceptSettings(ArmedAt(6, 15, 0));
+    store_.FailOpens(row.failing_opens, "attempt to write a readonly database");
+    log_->calls.clear();
+    clock.Close();
+    store_.FailOpens(0, {});
+    EXPECT_EQ(log_->calls, row.close_calls);
+    EXPECT_EQ(Stored().alarm_on == 1, row.saved);
   }
 }
 

@@ -189,7 +189,7 @@ bool PrivateSoundServer::Start() {
       [this] {
         return RunProgram({"pactl", "--server=" + address(), "info"}) == 0;
       },
-      10000ms);
+      30000ms);
 }
 
 void PrivateSoundServer::Stop() {

@@ -1,13 +1,16 @@
 #include "sqlite_store.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -26,23 +29,26 @@ using testing::FixedCalendar;
 using testing::TempConfigDir;
 using testing::TimeZoneGuard;
 
-// Reads the file back with plain SQL, as an outside tool would.
+// Reads the file back with plain SQL, as an outside tool would. A file it cannot open or a
+// statement it cannot prepare fails the test instead of reading as empty.
 class RawDatabase {
  public:
-  explicit RawDatabase(const std::filesystem::path& file) {
-    sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  explicit RawDatabase(const std::filesystem::path& file, int create = 0) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | create, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << "cannot open " << file << ": " << sqlite3_errmsg(db_);
+    }
   }
   ~RawDatabase() { sqlite3_close_v2(db_); }
+  RawDatabase(const RawDatabase&) = delete;
+  RawDatabase& operator=(const RawDatabase&) = delete;
 
   // Rows of (name, type, data size) in the settings key, ordered by name.
   std::vector<std::tuple<std::string, int, int>> Values() {
     std::vector<std::tuple<std::string, int, int>> rows;
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db_,
-                       "SELECT name, type, length(data) FROM registry_value "
-                       "WHERE key = 'Software\\Quillon\\Tockwell' ORDER BY name COLLATE BINARY",
-                       -1, &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    sqlite3_stmt* statement = Prepare(
+        "SELECT name, type, length(data) FROM registry_value "
+        "WHERE key = 'Software\\Quillon\\Tockwell' ORDER BY name COLLATE BINARY");
+    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
       rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
                         sqlite3_column_int(statement, 1), sqlite3_column_int(statement, 2));
     }
@@ -51,10 +57,9 @@ class RawDatabase {
   }
 
   std::string Text(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
     std::string result;
-    sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    sqlite3_stmt* statement = Prepare(sql);
+    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
       result += (result.empty() ? "" : "|") + std::string(text ? text : "NULL");
     }
@@ -65,8 +70,21 @@ class RawDatabase {
   int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
  private:
+  sqlite3_stmt* Prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << "cannot prepare " << sql << ": " << sqlite3_errmsg(db_);
+    }
+    return statement;
+  }
+
   sqlite3* db_ = nullptr;
 };
+
+std::string Contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class SqliteStoreTest : public ::testing::Test {
  protected:
@@ -274,6 +292,140 @@ TEST_F(SqliteStoreTest, KilledDuringSaveLeavesTheOldOrTheNewRecordWhole) {
     ASSERT_EQ(RawDatabase(store_.file()).Text("PRAGMA integrity_check"), "ok") << "round " << round;
   }
   EXPECT_EQ(kills, 500);
+}
+
+TEST_F(SqliteStoreTest, FolderThatOthersCanChangeIsRefusedAndNothingIsWritten) {
+  const std::filesystem::path folder = store_.file().parent_path();
+  struct Row {
+    const char* name;
+    mode_t mode;
+    bool other_owner;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"writable by the group", 0770, false, "can be changed by other users"},
+      {"writable by everyone", 0707, false, "can be changed by other users"},
+      {"owned by another user", 0700, true, "belongs to another user"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), row.mode), 0);
+    if (row.other_owner && ::chown(folder.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) != 0) {
+      GTEST_SKIP() << "giving a folder away needs root";
+    }
+    EnsureStoredDefaults(store_);
+    EXPECT_FALSE(std::filesystem::exists(store_.file()));
+    AlarmSettings settings;
+    const StoreOutcome loaded = LoadSettings(store_, calendar_, settings);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_NE(loaded.reason.find(folder.string()), std::string::npos) << loaded.reason;
+    EXPECT_NE(loaded.reason.find(row.reason), std::string::npos) << loaded.reason;
+    settings.talk = 1;
+    EXPECT_FALSE(SaveSettings(store_, calendar_, settings).ok);
+    EXPECT_FALSE(std::filesystem::exists(store_.file()));
+  }
+}
+
+TEST_F(SqliteStoreTest, LinksInPlaceOfTheFileOrItsJournalAreNeverFollowed) {
+  const std::filesystem::path folder = store_.file().parent_path();
+  const std::filesystem::path victim = config_.root() / "another-program.db";
+  struct Row {
+    const char* name;
+    const char* suffix;  // of the link beside the settings file
+    bool settings_file_exists;
+  };
+  const Row rows[] = {
+      {"link in place of the file", "", false},
+      {"link in place of the journal", "-journal", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove(victim);
+    if (row.settings_file_exists) {
+      EnsureStoredDefaults(store_);
+    }
+    {
+      RawDatabase other(victim, SQLITE_OPEN_CREATE);
+      ASSERT_EQ(other.Exec("CREATE TABLE theirs (x); INSERT INTO theirs VALUES (1)"), SQLITE_OK);
+    }
+    const std::string before = Contents(victim);
+    std::filesystem::path link = store_.file();
+    link += row.suffix;
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(victim, link);
+
+    EnsureStoredDefaults(store_);
+    AlarmSettings settings;
+    const StoreOutcome loaded = LoadSettings(store_, calendar_, settings);
+    settings.talk = 1;
+    const StoreOutcome saved = SaveSettings(store_, calendar_, settings);
+    EXPECT_EQ(Contents(victim), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_NE(loaded.reason.find("is a symbolic link"), std::string::npos) << loaded.reason;
+    EXPECT_FALSE(saved.ok);
+  }
+}
+
+TEST_F(SqliteStoreTest, WithoutHomeTheSettingsGoToTheHomeFolderOfThePasswordDatabase) {
+  std::optional<std::string> home;
+  if (const char* old = std::getenv("HOME")) {
+    home = old;
+  }
+  ::unsetenv("XDG_CONFIG_HOME");
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  const std::filesystem::path expected =
+      std::filesystem::path(user->pw_dir) / ".config" / "tockwell" / "registry.db";
+  for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+    SCOPED_TRACE(value ? value : "unset");
+    if (value) {
+      ::setenv("HOME", value, 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+    EXPECT_EQ(DefaultRegistryPath(), expected);
+  }
+  if (home) {
+    ::setenv("HOME", home->c_str(), 1);
+  }
+}
+
+// Another process holds the file past the busy timeout: the store says so, and says why.
+TEST_F(SqliteStoreTest, BusyFileFailsLoadAndSaveWithTheReason) {
+  EnsureStoredDefaults(store_);
+  RawDatabase holder(store_.file());
+  ASSERT_EQ(holder.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+  AlarmSettings settings;
+  const StoreOutcome loaded = LoadSettings(store_, calendar_, settings);
+  EXPECT_FALSE(loaded.ok);
+  EXPECT_NE(loaded.reason.find("database is locked"), std::string::npos) << loaded.reason;
+  const StoreOutcome saved = SaveSettings(store_, calendar_, settings);
+  EXPECT_FALSE(saved.ok);
+  EXPECT_NE(saved.reason.find("database is locked"), std::string::npos) << saved.reason;
+  ASSERT_EQ(holder.Exec("COMMIT"), SQLITE_OK);
+  EXPECT_TRUE(SaveSettings(store_, calendar_, settings).ok);
+  EXPECT_TRUE(LoadSettings(store_, calendar_, settings).ok);
+}
+
+TEST_F(SqliteStoreTest, DamagedFileThatCannotBeMovedIsNotReportedAsKept) {
+  std::filesystem::create_directories(store_.file().parent_path());
+  std::ofstream(store_.file(), std::ios::binary) << "this is not an SQLite file\n";
+  std::filesystem::path aside = store_.file();
+  aside += ".damaged";
+  std::filesystem::create_directories(aside / "in the way");
+
+  ::testing::internal::CaptureStderr();
+  EnsureStoredDefaults(store_);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("kept it as"), std::string::npos) << said;
+  EXPECT_NE(said.find("could not be moved"), std::string::npos) << said;
+  EXPECT_EQ(Contents(store_.file()), "this is not an SQLite file\n");
+  AlarmSettings settings;
+  EXPECT_FALSE(LoadSettings(store_, calendar_, settings).ok);
 }
 
 }  // namespace

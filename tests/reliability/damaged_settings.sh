@@ -66,10 +66,12 @@ for row in "${cases[@]}"; do
   : >"$work/clock.log"
 
   if [[ $name == read-only ]]; then
-    start_clock "2026-12-14 07:29:56"  # a Monday, with time for a slow start before the alarm
+    start_clock "2026-12-14 07:29:50"  # a Monday, with time for a slow start before the alarm
     wait_window MFCTockwell >/dev/null
   else
     start_clock
+    # A file that cannot be read at all is reported at the start, and the clock goes on.
+    [[ $name == "a folder" ]] && wait_window MFCTockwell "$clock" >/dev/null
     sleep 1
     kill -0 "$clock" 2>/dev/null || fail "$name: the clock did not keep running"
   fi
@@ -82,8 +84,21 @@ for row in "${cases[@]}"; do
     [[ $name == read-only ]] && chmod 0400 "$db"
     behind=$(md5sum <"$db")
   fi
-  if [[ $name == read-only ]]; then
-    kill -TERM "$clock"
+  if [[ $name == read-only || $name == "a folder" ]]; then
+    kill -TERM "$clock"  # also answers the box
+    # The save that fails is reported in a box, which a second request closes if the first
+    # has not already.
+    if [[ $name == read-only ]]; then
+      for _ in $(seq 100); do
+        kill -0 "$clock" 2>/dev/null || break
+        if timeout 5 xdotool search --onlyvisible --all --pid "$clock" --name "^MFCTockwell$" \
+          >/dev/null 2>&1; then
+          kill -TERM "$clock"
+          break
+        fi
+        sleep 0.1
+      done
+    fi
   else
     key alt+x
   fi

@@ -71,21 +71,41 @@ class MemoryKey final : public StoreKey {
     return true;
   }
 
+  bool Commit() override { return true; }
+
  private:
   MemoryStore& store_;
   std::u16string path_;
   bool writable_;
 };
 
+void MemoryStore::FailOpens(int count, std::string reason) {
+  failing_opens_ = count;
+  failing_reason_ = std::move(reason);
+}
+
+bool MemoryStore::FailsThisOpen() {
+  ++opens;
+  failure_reason_.clear();
+  if (failing_opens_ == 0) {
+    return false;
+  }
+  if (failing_opens_ > 0) {
+    --failing_opens_;
+  }
+  failure_reason_ = failing_reason_;
+  return true;
+}
+
 std::unique_ptr<StoreKey> MemoryStore::Open(std::u16string_view path, StoreMode mode) {
-  if (!HasKey(path)) {
+  if (FailsThisOpen() || !HasKey(path)) {
     return nullptr;
   }
   return std::make_unique<MemoryKey>(*this, std::u16string(path), mode == StoreMode::Write);
 }
 
 std::unique_ptr<StoreKey> MemoryStore::Create(std::u16string_view path) {
-  if (refuse_create) {
+  if (FailsThisOpen() || refuse_create) {
     return nullptr;
   }
   for (std::size_t end = path.find(u'\\');; end = path.find(u'\\', end + 1)) {

@@ -26,6 +26,11 @@ class MemoryStore final : public SettingsStore {
  public:
   std::unique_ptr<StoreKey> Open(std::u16string_view path, StoreMode mode) override;
   std::unique_ptr<StoreKey> Create(std::u16string_view path) override;
+  std::string FailureReason() const override { return failure_reason_; }
+
+  // The next `count` Open and Create calls fail with the reason, as a store that another
+  // process holds, or that cannot be read at all (a negative count: every call).
+  void FailOpens(int count, std::string reason);
 
   bool HasKey(std::u16string_view path) const;
   void RemoveKey(std::u16string_view path);
@@ -36,6 +41,7 @@ class MemoryStore final : public SettingsStore {
 
   bool refuse_create = false;
   int writes = 0;  // successful Set calls
+  int opens = 0;   // Open and Create calls, failed ones included
 
  private:
   struct CaseInsensitiveLess {
@@ -44,7 +50,12 @@ class MemoryStore final : public SettingsStore {
   using Values = std::map<std::u16string, StoredValue, CaseInsensitiveLess>;
   friend class MemoryKey;
 
+  bool FailsThisOpen();
+
   std::map<std::u16string, Values, CaseInsensitiveLess> keys_;
+  int failing_opens_ = 0;
+  std::string failing_reason_;
+  std::string failure_reason_;
 };
 
 }  // namespace tockwell::testing

@@ -211,6 +211,7 @@ TEST_F(ClockWindowTest, ClosingInAnyWayEndsTheRunAndSavesTheSettings) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     AlarmSettings expected;
+    const AlarmSettings before = Stored();
     {
       CMFCTockwellDlg& window = Open(Local(9, 0, 10));
       ModalScript script({Interact([&](wxDialog* main) {
@@ -223,7 +224,7 @@ TEST_F(ClockWindowTest, ClosingInAnyWayEndsTheRunAndSavesTheSettings) {
                             Click(settings, wxID_OK);
                           })});
       EXPECT_EQ(window.ShowModal(), wxID_CANCEL);
-      EXPECT_EQ(Stored(), Stored());
+      EXPECT_EQ(Stored(), before) << "saved before the window was destroyed";
       Close();
     }
     EXPECT_EQ(expected.sound_file, u"/music/wake up.mp3");

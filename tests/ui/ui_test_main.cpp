@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
   }
   // The tests listen to nothing; a real device would only make them depend on one.
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // Nor on the accessibility bridge, whose strings GTK keeps for good: their stacks end in
+  // GLib's allocator, which has no frame pointers, so no suppression could name them alone.
+  setenv("NO_AT_BRIDGE", "1", 0);
   wxApp::SetInstance(new tockwell::CMFCTockwellApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
     std::puts("wxWidgets could not start");

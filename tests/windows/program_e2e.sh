@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # MFCTockwell.exe as a user meets it under Wine, on the session's display and sound server:
 # the first start writes the defaults into the registry, the three windows come up (screenshots
-# kept), an alarm that cannot sound says so, and closing saves the settings.
-# Usage: program_e2e.sh WINE PROGRAM POST_MESSAGE SCREENSHOT_DIR
+# kept), an alarm rings on the session's sink until "Stop sound", an alarm that cannot sound
+# says so, and closing saves the settings.
+# Usage: program_e2e.sh WINE PROGRAM POST_MESSAGE SCREENSHOT_DIR   (inside tests/support/session.sh)
+# Conditions to wait for come in single quotes, evaluated at every try.
+# shellcheck disable=SC2016
 set -euo pipefail
 wine=$1 program=$2 post=$3 shots=$4
+: "${TOCKWELL_TEST_SINK:?run inside tests/support/session.sh}"
 key='HKCU\Software\Quillon\Tockwell'
 main='Tockwell v1.08'
 mkdir -p "$shots"
+folder=$(mktemp -d /tmp/tockwell-e2e.XXXXXX)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # The Windows side prints CRLF line ends.
@@ -16,14 +21,17 @@ set_dword() { "$wine" reg add "$key" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 
 post() { "$wine" "$post" "$@" >/dev/null 2>&1; }
 shot() { timeout 10 import -window root "$shots/$1.png" || echo "no screenshot $1" >&2; }
 
-program_pid=
-stop_program() {
-  [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
+program_pid='' parec_pid=''
+cleanup() {
+  [[ -z $program_pid ]] || kill "$program_pid" 2>/dev/null || true
+  [[ -z $parec_pid ]] || kill "$parec_pid" 2>/dev/null || true
+  rm -rf "$folder"
 }
-trap stop_program EXIT
+trap cleanup EXIT
 
+# SDL's DirectSound driver, since Wine's WASAPI drops samples.
 start() {
-  "$wine" "$program" >/dev/null 2>&1 &
+  SDL_AUDIODRIVER=directsound "$wine" "$program" >/dev/null 2>&1 &
   program_pid=$!
   post "$main" 0 || fail "the main window did not come up"
 }
@@ -73,25 +81,113 @@ await_exit "WM_CLOSE"
 [[ $(value alarm_hour) == 0x7 ]] || fail "alarm_hour is $(value alarm_hour) after closing, not the loaded 0x7"
 [[ $(value talk) == 0x0 ]] || fail "talk was not written back at closing"
 
-echo "== an alarm a few seconds ahead that cannot sound says so, and the clock goes on"
-# One import, so that the alarm is still ahead when the window comes up.
-at=$(date -d "@$(($(date +%s) + 6))" '+%H %M %S')
-read -r hour minute second <<<"$at"
-settings=$shots/alarm.reg
-{
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillon\\Tockwell]\r\n'
-  for name in alarm_on Mo Tu We Th Fr Sa Su; do printf '"%s"=dword:00000001\r\n' "$name"; done
-  printf '"alarm_hour"=dword:%08x\r\n"alarm_min"=dword:%08x\r\n"alarm_sec"=dword:%08x\r\n' \
-    "$((10#$hour))" "$((10#$minute))" "$((10#$second))"
-  printf '"sound_file"="C:\\\\alarm.mp3"\r\n'
-} >"$settings"
-"$wine" reg import "$settings" >/dev/null 2>&1 || fail "cannot import $settings"
-start
-post MFCTockwell 0 || fail "no sound error box after the alarm time"
-sleep 0.5
-shot sound_error
-post MFCTockwell 0x0111 1
-post "$main" 0x0111 2  # E&xit
-await_exit "E&xit"
-[[ $(value alarm_on) == 0x1 ]] || fail "the alarm settings did not survive"
+# The sink's monitor, recorded raw: 16-bit stereo at 44.1 kHz, 176400 bytes a second. A null
+# sink's silence is exact zeros.
+bytes_per_second=176400
+recording=$folder/heard.raw
+record() {
+  parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+    --device="$TOCKWELL_TEST_SINK.monitor" >"$recording" &
+  parec_pid=$!
+  wait_for "the recording to start" 10 '[[ -s $recording ]]'
+}
+stop_recording() {
+  kill -INT "$parec_pid" 2>/dev/null || true
+  wait "$parec_pid" || true
+  parec_pid=
+}
+recorded() { local size; size=$(stat -c %s "$recording"); echo $((size / 4 * 4)); }
+# The loudest sample between two byte offsets of the recording, 0 to 1.
+peak() {
+  tail -c "+$(($1 + 1))" "$recording" | head -c "$(($2 - $1))" |
+    sox -t raw -r 44100 -e signed -b 16 -c 2 - -n stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }'
+}
+# About -50 dBFS: a tone at half scale is far above, the sink's silence is zero.
+loud() { awk -v p="$(peak "$1" "$2")" 'BEGIN { exit !(p > 0.003) }'; }
+# Waits for the recording to reach a byte offset: parec on a busy machine falls behind.
+await_recorded() { wait_for "the recording to reach byte $1" 30 "[[ \$(recorded) -ge $1 ]]"; }
+
+# The condition is evaluated at every try, hence given in single quotes.
+wait_for() {  # what seconds condition
+  local deadline=$((SECONDS + $2))
+  until eval "$3"; do
+    [[ $SECONDS -lt $deadline ]] || fail "no $1 within $2 s"
+    sleep 0.2
+  done
+}
+
+# Sets the alarm on every day a few seconds ahead, with the sound file given, in one import, so
+# that the alarm is still ahead when the window comes up.
+set_alarm_ahead() {  # seconds windows-path
+  local at hour minute second settings=$folder/alarm.reg
+  at=$(date -d "@$(($(date +%s) + $1))" '+%H %M %S')
+  read -r hour minute second <<<"$at"
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillon\\Tockwell]\r\n'
+    for name in alarm_on Mo Tu We Th Fr Sa Su; do printf '"%s"=dword:00000001\r\n' "$name"; done
+    printf '"alarm_hour"=dword:%08x\r\n"alarm_min"=dword:%08x\r\n"alarm_sec"=dword:%08x\r\n' \
+      "$((10#$hour))" "$((10#$minute))" "$((10#$second))"
+    printf '"sound_file"="%s"\r\n' "${2//\\/\\\\}"
+  } >"$settings"
+  "$wine" reg import "$settings" >/dev/null 2>&1 || fail "cannot import $settings"
+}
+
+# An alarm whose file does not play shows the error box, and the clock goes on.
+alarm_sound_error() {
+  set_alarm_ahead 6 'C:\alarm.mp3'
+  start
+  post MFCTockwell 0 || fail "no sound error box after the alarm time"
+  sleep 0.5
+  shot sound_error
+  post MFCTockwell 0x0111 1
+  post "$main" 0x0111 2  # E&xit
+  await_exit "E&xit"
+  [[ $(value alarm_on) == 0x1 ]] || fail "the alarm settings did not survive"
+}
+
+# An alarm with a tone rings on the sink until "Stop sound", and closing afterwards saves.
+alarm_rings_until_stopped() {
+  local tone=$folder/tone.wav windows_tone from until
+  # Two seconds that loop: still sounding after them only if the player keeps on.
+  sox -n -r 44100 -c 2 -b 16 "$tone" synth 2 sine 440 vol 0.5
+  windows_tone="Z:${tone//\//\\}"
+  record
+  # Far enough ahead for Wine to start on a busy machine; an alarm missed at the start shows a
+  # box instead of sounding.
+  set_alarm_ahead 10 "$windows_tone"
+  start
+  wait_for "alarm heard" 40 'loud 0 "$(recorded)"'
+  echo "heard $(awk -v b="$(recorded)" -v r=$bytes_per_second 'BEGIN { printf "%.1f", b / r }') s into the recording, the alarm set 10 s ahead"
+  from=$(recorded)
+  until=$((from + bytes_per_second))
+  await_recorded "$until"
+  loud "$from" "$until" || fail "the alarm sounded only a moment (peak $(peak "$from" "$until"))"
+  shot ringing
+
+  # "Stop sound" clicked: BN_CLICKED is 0 in the high word.
+  post "$main" 0x0111 1005 || fail "cannot press Stop sound"
+  from=$(recorded)
+  # Quiet for a whole second from some moment on (a busy machine drops a buffer now and then,
+  # never a second), then for two seconds more.
+  wait_for "silence after Stop sound" 20 \
+    '(( $(recorded) - from >= bytes_per_second )) && ! loud $(($(recorded) - bytes_per_second)) "$(recorded)"'
+  from=$(recorded)
+  until=$((from + 2 * bytes_per_second))
+  await_recorded "$until"
+  loud "$from" "$until" && fail "sound after Stop sound (peak $(peak "$from" "$until"))"
+  stop_recording
+
+  # Gone from the key while running: back after closing only if closing wrote it.
+  "$wine" reg delete "$key" /v sound_file /f >/dev/null 2>&1
+  post "$main" 0x0111 2  # E&xit
+  await_exit "E&xit after Stop sound"
+  [[ $("$wine" reg query "$key" /v sound_file 2>/dev/null | tr -d '\r' | grep -F sound_file) == *"$windows_tone" ]] ||
+    fail "sound_file was not written back at closing"
+  [[ $(value alarm_on) == 0x1 ]] || fail "alarm_on is $(value alarm_on) after closing, not 0x1"
+}
+
+for row in alarm_rings_until_stopped alarm_sound_error; do
+  echo "== $row"
+  "$row"
+done
 echo "screenshots in $shots"

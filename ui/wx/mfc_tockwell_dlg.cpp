@@ -11,6 +11,7 @@
 #include "about_dlg.h"
 #include "dialog_units.h"
 #include "error_box.h"
+#include "popup_menu.h"
 #include "settings_dlg.h"
 #include "time_display.h"
 #include "tockwell_version.h"
@@ -94,6 +95,12 @@ void CMFCTockwellDlg::ArrangeControls() {
 }
 
 void CMFCTockwellDlg::RequestExit() {
+  if (open_menu_ != nullptr) {
+    // The menu's own loop holds the window's until the menu is gone.
+    DismissPopupMenu(*open_menu_);
+    CallAfter(&CMFCTockwellDlg::RequestExit);
+    return;
+  }
   wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
   click.SetEventObject(exit_button_);
   exit_button_->GetEventHandler()->ProcessEvent(click);
@@ -184,7 +191,9 @@ void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
   } else {
     where = ScreenToClient(where);
   }
+  open_menu_ = &menu;
   PopupMenu(&menu, where);
+  open_menu_ = nullptr;
   if (from_keyboard) {
     Unbind(wxEVT_MENU_OPEN, select_first);
   }

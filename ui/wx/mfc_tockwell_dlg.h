@@ -11,6 +11,8 @@
 #include "clock_view.h"
 #include "desktop_notifications.h"
 
+class wxMenu;
+
 namespace tockwell {
 
 class TimeDisplay;
@@ -30,7 +32,8 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   const AlarmSettings& settings() const { return clock_.settings(); }
   const ClockTickFlags& tick_flags() const { return clock_.tick_flags(); }
 
-  // Closes the window as "E&xit" does; only while no other modal window is open over it.
+  // Closes the window as "E&xit" does, after closing its context menu if that is open; only
+  // while no other modal window is open over it.
   void RequestExit();
   // Restores the window if it is minimised and raises it; a launcher's startup notification
   // id, when there is one, completes that launch and lets the window take the focus.
@@ -63,6 +66,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   TimeDisplay* time_display_ = nullptr;
   wxWindow* exit_button_ = nullptr;
   wxTimer timer_;
+  wxMenu* open_menu_ = nullptr;
   bool tick_queued_ = false;
   DesktopNotifications notifications_;
 };

@@ -18,7 +18,7 @@ groups[test]="sqlite3 xvfb x11-utils xdotool pulseaudio pulseaudio-utils speech-
 groups[package]="dpkg-dev lintian desktop-file-utils appstream"
 groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest xvfb pulseaudio pulseaudio-utils
   speech-dispatcher imagemagick dbus-daemon cmake ninja-build dpkg-dev sox lame"
-groups[bench]="x11-apps stress-ng hyperfine"
+groups[bench]="x11-apps stress-ng hyperfine strace"
 
 wanted=()
 for group in "$@"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A first start creates the fourteen defaults before the window shows a time, whatever the
-# command line says; the window has its icon; "E&xit" ends the program with status 0.
+# command line says; the window has its icon and a fixed size; "E&xit" ends the program with
+# status 0.
 source "$(dirname "$0")/e2e_lib.sh"
 
 extra_arguments=(--help -x RestartByRestartManager:0a1b2c "$work/nothing.mp3")
@@ -31,6 +32,14 @@ stored() {
 icons=$(timeout 5 xprop -id "$window" _NET_WM_ICON | grep -o "Icon ([0-9]* x [0-9]*)" | sort -u)
 for size in 16 24 32 48 64 128; do
   grep -q "Icon ($size x $size)" <<<"$icons" || fail "no $size-pixel window icon: $icons"
+done
+
+# A fixed size for the window manager: the smallest and largest sizes it may give are the size.
+hints=$(timeout 5 xprop -id "$window" WM_NORMAL_HINTS)
+size=$(timeout 5 xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w " by " h}')
+for limit in minimum maximum; do
+  grep -q "program specified $limit size: $size\$" <<<"$hints" ||
+    fail "the window ($size) is not of fixed size: $hints"
 done
 
 sleep 1

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "output_devices.h"
 #include "settings_dlg.h"
 #include "test_files.h"
+#include "time_display.h"
 #include "time_zone_guard.h"
 #include "tockwell_error.h"
 #include "ui_test_support.h"
@@ -63,26 +65,39 @@ class ClockWindowTest : public ::testing::Test {
     return settings;
   }
 
-  // The window's clock starts at `start` and runs with the real one.
-  CMFCTockwellDlg& Open(TimePoint start) {
-    opened_ = std::chrono::steady_clock::now();
+  // The window's wall clock reads `into_second` after the start of `start` when the window
+  // first reads it, and then runs at the real clock's pace, to the nanosecond: the window's
+  // timer finds its seconds where it would at that time of day, however long the window took
+  // to come up.
+  CMFCTockwellDlg& Open(TimePoint start, std::chrono::milliseconds into_second = 0ms) {
+    first_read_.reset();
+    const std::chrono::system_clock::time_point first =
+        std::chrono::system_clock::time_point(std::chrono::seconds(start)) + into_second;
     window_ = new CMFCTockwellDlg(ClockServices{
         .store = store_,
         .calendar = calendar_,
         .open_voice = [log = voice_] { return std::make_unique<FakeVoice>(log); },
         .open_sound = OpenAlarmPlayer,
         .wall_clock =
-            [this, start] {
-              return std::chrono::system_clock::time_point(
-                  std::chrono::seconds(start + SecondsOpen()));
+            [this, first] {
+              const auto now = std::chrono::steady_clock::now();
+              if (!first_read_) {
+                first_read_ = now;
+              }
+              return first + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                 now - *first_read_);
             },
     });
     return *window_;
   }
 
+  // Whole seconds of the window's clock so far.
   TimePoint SecondsOpen() const {
+    if (!first_read_) {
+      return 0;
+    }
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                            opened_)
+                                                            *first_read_)
         .count();
   }
 
@@ -92,9 +107,7 @@ class ClockWindowTest : public ::testing::Test {
   }
 
   std::string DisplayText() const {
-    return ControlOf<wxStaticText>(window_, CMFCTockwellDlg::kTimeDisplayId)
-        ->GetLabel()
-        .utf8_string();
+    return ControlOf<TimeDisplay>(window_, CMFCTockwellDlg::kTimeDisplayId)->text().utf8_string();
   }
 
   TimeZoneGuard zone_{"Europe/Prague"};
@@ -102,7 +115,7 @@ class ClockWindowTest : public ::testing::Test {
   MemoryStore store_;
   std::shared_ptr<VoiceLog> voice_ = std::make_shared<VoiceLog>();
   CMFCTockwellDlg* window_ = nullptr;
-  std::chrono::steady_clock::time_point opened_;
+  std::optional<std::chrono::steady_clock::time_point> first_read_;
 };
 
 // Changes all six settings in the open settings dialog.

@@ -7,14 +7,13 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "about_dlg.h"
 #include "dialog_units.h"
 #include "error_box.h"
-#include "plain_text.h"
 #include "popup_menu.h"
 #include "settings_dlg.h"
+#include "time_display.h"
 #include "tockwell_version.h"
 #include "window_icons.h"
 #include "wx_text.h"
@@ -32,7 +31,8 @@ constexpr int kDisplayPointSize = 40;
 
 CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
     : wxDialog(nullptr, wxID_ANY, wxString("Tockwell v") + kTockwellVersion, wxDefaultPosition,
-               wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
+               wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER),
       clock_(std::move(services), *this),
       timer_(this),
       notifications_([this](DesktopNotifications::Slot slot, const std::string& action) {
@@ -61,17 +61,14 @@ CMFCTockwellDlg::~CMFCTockwellDlg() {
 void CMFCTockwellDlg::CreateControls() {
   auto* settings = new wxButton(this, wxID_PREFERENCES, "Settings");
   exit_button_ = new wxButton(this, wxID_CANCEL, "E&xit");
-  // A fixed size keeps a new text from asking the sizers for a new layout every second.
-  time_display_ = new PlainText(this, kTimeDisplayId, wxString(), wxDefaultPosition,
-                                Dlu(this, 174, 48), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-  time_display_->SetFont(wxFont(wxFontInfo(kDisplayPointSize).FaceName("Arial")));
+  time_display_ = new TimeDisplay(this, kTimeDisplayId, Dlu(this, 174, 48),
+                                  wxFont(wxFontInfo(kDisplayPointSize).FaceName("Arial")));
   new wxButton(this, kStopSoundId, "Stop sound");
   settings->SetDefault();
   settings->SetFocus();
 }
 
 void CMFCTockwellDlg::ArrangeControls() {
-  time_display_->SetMinSize(Dlu(this, 174, 48));
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   bool first = true;
   for (const int id : {int{wxID_PREFERENCES}, int{kStopSoundId}, int{wxID_CANCEL}}) {
@@ -91,6 +88,10 @@ void CMFCTockwellDlg::ArrangeControls() {
   root->AddSpacer(DluY(this, 2));
   root->Add(buttons, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, margin));
   SetSizerAndFit(root);
+  // Fixed for the user through equal size limits, not through a window GTK treats as
+  // unresizable: for such a window GTK asks the X server for its geometry, position and work
+  // area at every relayout, which here is every new second.
+  SetSizeHints(GetSize(), GetSize());
 }
 
 void CMFCTockwellDlg::RequestExit() {
@@ -119,8 +120,7 @@ void CMFCTockwellDlg::BringToFront(const std::string& startup_id) {
 void CMFCTockwellDlg::OnInitDialog(wxInitDialogEvent& event) {
   event.Skip();
   clock_.Initialise();
-  timer_.Start(kTickMilliseconds);
-  // The first tick comes from the queue as soon as the window shows, not a period later.
+  // The first tick comes from the queue as soon as the window shows, not at the next second.
   tick_queued_ = true;
   CallAfter(&CMFCTockwellDlg::RunTick);
 }
@@ -138,10 +138,20 @@ void CMFCTockwellDlg::OnTimer(wxTimerEvent&) {
 
 void CMFCTockwellDlg::RunTick() {
   tick_queued_ = false;
+  // Armed before the tick runs, so that a tick held up in a box keeps the clock going.
+  ArmTimer();
   try {
     clock_.Tick();
   } catch (...) {
     ReportCurrentException();
+  }
+}
+
+// One tick a second, each just after its second begins: the timer is re-armed from the wall
+// clock every time, so neither a late tick nor a changed system time shifts the ones after it.
+void CMFCTockwellDlg::ArmTimer() {
+  if (clock_.running()) {
+    timer_.StartOnce(static_cast<int>(clock_.NextTickDelay().count()));
   }
 }
 
@@ -211,7 +221,7 @@ void CMFCTockwellDlg::ShowTime(const std::u16string& text) {
     return;
   }
   time_text_ = text;
-  time_display_->SetLabel(ToWx(time_text_));
+  time_display_->SetText(ToWx(time_text_));
 }
 
 void CMFCTockwellDlg::ShowError(const std::u16string& message) {

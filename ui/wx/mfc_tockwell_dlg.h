@@ -12,9 +12,10 @@
 #include "desktop_notifications.h"
 
 class wxMenu;
-class wxStaticText;
 
 namespace tockwell {
+
+class TimeDisplay;
 
 // The clock's one window: it shows the clock engine it owns and forwards the user's actions to
 // it. Its modal run is the program's run.
@@ -24,7 +25,6 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
     kTimeDisplayId = 1000,
     kStopSoundId = 1005,
   };
-  static constexpr int kTickMilliseconds = 200;
 
   explicit CMFCTockwellDlg(ClockServices services);
   ~CMFCTockwellDlg() override;  // saves the settings, whichever way the window was closed
@@ -46,6 +46,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void OnInitDialog(wxInitDialogEvent& event);
   void OnTimer(wxTimerEvent& event);
   void RunTick();
+  void ArmTimer();
   void OnSettingsClicked(wxCommandEvent& event);
   void OnStopSoundClicked(wxCommandEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
@@ -62,7 +63,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
 
   AlarmClock clock_;
   std::u16string time_text_;
-  wxStaticText* time_display_ = nullptr;
+  TimeDisplay* time_display_ = nullptr;
   wxWindow* exit_button_ = nullptr;
   wxTimer timer_;
   wxMenu* open_menu_ = nullptr;

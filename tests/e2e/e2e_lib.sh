@@ -63,6 +63,21 @@ window_gone() {  # title: true once no visible window has it, waiting up to 10 s
   return 1
 }
 
+# True when the clock just started ended before showing anything because GTK could not start.
+gtk_failed_at_start() {
+  for _ in $(seq 50); do
+    if ! kill -0 "$clock" 2>/dev/null; then
+      wait "$clock" 2>/dev/null || true
+      tail -c +"$((log_size + 1))" "$work/clock.log" | grep -q "Unable to initialize GTK"
+      return
+    fi
+    timeout 5 xdotool search --onlyvisible --all --pid "$clock" --name "." >/dev/null 2>&1 &&
+      return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 # start_clock [FAKE_START]: runs the program, at a fake wall-clock time if one is given, and
 # sets $clock (its pid) and $window (its main window). FAKE_START is a date and time, or an
 # offset in whole seconds ("+N", "-N"), which keeps the real clock's second boundaries.
@@ -76,9 +91,18 @@ start_clock() {
                  "FAKETIME=$([[ $1 == [+-]* ]] || printf @)$1" FAKETIME_DONT_FAKE_MONOTONIC=1
                  "ASAN_OPTIONS=$asan:verify_asan_link_order=0")
   fi
-  env "${environment[@]}" "$program" "${extra_arguments[@]}" >>"$work/clock.log" 2>&1 &
-  clock=$!
-  started_at=$(date +%s.%N)
+  local attempt
+  for attempt in 1 2; do
+    log_size=$(stat -c %s "$work/clock.log" 2>/dev/null || echo 0)
+    env "${environment[@]}" "$program" "${extra_arguments[@]}" >>"$work/clock.log" 2>&1 &
+    clock=$!
+    started_at=$(date +%s.%N)
+    # Now and then, on a loaded machine, the toolkit under libfaketime fails to open the display
+    # at all; that says nothing about the clock, so it gets one more start.
+    [[ $attempt -eq 1 ]] && ! gtk_failed_at_start && break
+    [[ $attempt -eq 2 ]] && break
+    echo "note: the toolkit could not open the display; starting the clock again" >&2
+  done
   window=$(wait_window "Tockwell v1.08" "$clock")
   # Keys go where the pointer is when no window manager hands out the focus.
   timeout 5 xdotool mousemove --window "$window" 20 20

@@ -1,6 +1,6 @@
-// Times AlarmPlayer::Start until the sound plays (device opening included) against decoding the whole file first
-// with Mix_LoadWAV, the way a player that does not stream would start.
-// Usage: player_start_bench RUNS FILE...   (run inside tests/support/session.sh)
+// Times AlarmPlayer::Start until the sound plays (device opening included) against decoding the
+// whole file first with Mix_LoadWAV, the way a player that does not stream would start. Usage:
+// player_start_bench RUNS FILE...   (run inside tests/support/session.sh)
 #include <SDL.h>
 #include <SDL_mixer.h>
 

@@ -20,7 +20,7 @@ configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOCKWELL_SANITIZE=
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The window, sound and speech tests run against real servers on two shared cores; a test that
-# fails is run once more on its own, and ctest's summary names every first failure.
+# fails is run once more before it counts as failed.
 for dir in build/release build/sanitize; do
   echo "== tests: $dir"
   tests/support/session.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" \

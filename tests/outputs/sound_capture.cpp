@@ -179,8 +179,11 @@ PrivateSoundServer::PrivateSoundServer(const std::filesystem::path& folder) : fo
 }
 
 bool PrivateSoundServer::Start() {
+  // Off the session bus: a PulseAudio daemon claims a name there and will not run beside
+  // another one that holds it, which two tests' servers side by side would do.
   const EnvironmentOverrides environment = {{"PULSE_RUNTIME_PATH", folder_.string()},
-                                            {"PULSE_STATE_PATH", (folder_ / "state").string()}};
+                                            {"PULSE_STATE_PATH", (folder_ / "state").string()},
+                                            {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
   server_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"pulseaudio", "-n", "-F", (folder_ / "server.pa").string(),
                                "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no"},

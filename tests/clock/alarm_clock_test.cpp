@@ -344,6 +344,8 @@ TEST_F(AlarmClockTest, NextTickComesJustAfterTheNextWholeSecond) {
   }
 }
 
+#ifndef _WIN32
+// Zone files are the POSIX C library's; Windows takes its zone from the system.
 // The machine's zone as a file the test replaces, as a package update or the user does.
 class ReplaceableZone {
  public:
@@ -396,6 +398,7 @@ TEST_F(AlarmClockTest, ZoneChangeShowsAtTheNextTickAndTheAlarmKeepsItsTimeOfDay)
   const TimePoint seven_in_tokyo = *calendar_.ToTimePoint({2026, 12, 14, 7, 0, 0});
   EXPECT_EQ(TickAt(seven_in_tokyo), (Calls{"ShowTime 07:00:00", "Start bell.mp3", "AlarmStarted"}));
 }
+#endif
 
 // A second the clock did not see, between two ticks, with the alarm at 07:30:00 on Mondays.
 TEST_F(AlarmClockTest, UnseenAlarmSecondRingsUpToTenMinutesLateAndIsReportedAfterThat) {

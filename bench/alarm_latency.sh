@@ -18,15 +18,7 @@ onset_program=$PWD/$build/bench/sink_onset
 set -- "$PWD/$build/app/MFCTockwell" "" /tmp
 source tests/e2e/e2e_lib.sh
 
-create_settings
-tone=$work/tone.wav
-sox -n -r 44100 -c 2 "$tone" synth 3 sine 440 gain -6
-set_dword alarm_on 1
-set_dword Mo 1
-set_dword alarm_hour 7
-set_dword alarm_min 30
-set_dword alarm_sec 0
-set_string sound_file "$tone"
+arm_alarm 7 30 0 Mo
 alarm_day=$(date -d "2026-12-14 07:30:00" +%s)  # a Monday, in the scenario's TZ
 
 for run in $(seq "$alarms"); do

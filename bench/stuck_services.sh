@@ -20,16 +20,8 @@ display_log=$PWD/$build/bench/libdisplay_log.so
 set -- "$PWD/$build/app/MFCTockwell" "" /tmp
 source tests/e2e/e2e_lib.sh
 
-create_settings
-tone=$work/tone.wav
-sox -n -r 44100 -c 2 "$tone" synth 3 sine 440 gain -6
-set_dword alarm_on 1
-set_dword Mo 1
-set_dword alarm_hour 8
-set_dword alarm_min 0
-set_dword alarm_sec 0
+arm_alarm 8 0 0 Mo
 set_dword talk 1
-set_string sound_file "$tone"
 alarm_day=$(date -d "2026-12-14 08:00:00" +%s)  # a Monday, in the scenario's TZ
 
 now() { date +%s.%N; }

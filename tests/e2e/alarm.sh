@@ -3,15 +3,7 @@
 # same alarm on a day whose flag is off stays silent.
 source "$(dirname "$0")/e2e_lib.sh"
 
-create_settings
-tone=$work/tone.wav
-sox -n -r 44100 -c 2 "$tone" synth 3 sine 440 gain -6
-set_dword alarm_on 1
-set_dword alarm_hour 7
-set_dword alarm_min 59
-set_dword alarm_sec 59
-for day in Mo Tu We Th Fr Sa Su; do set_dword "$day" 1; done
-set_string sound_file "$tone"
+arm_alarm 7 59 59 Mo Tu We Th Fr Sa Su
 
 # 2026-12-14 is a Monday; the alarm second comes 4 s after the start.
 start_recording

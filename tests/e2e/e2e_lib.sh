@@ -161,6 +161,22 @@ create_settings() {
   [[ -f $db ]] || fail "no settings file after the first start"
 }
 
+# arm_alarm HH MM SS DAY...: a first start, then the alarm on at that time on those days
+# ("Mo" … "Su"), ringing a 3-second tone made in $work/tone.wav (set as $tone).
+arm_alarm() {
+  local hour=$1 minute=$2 second=$3 day
+  shift 3
+  create_settings
+  tone=$work/tone.wav
+  sox -n -r 44100 -c 2 "$tone" synth 3 sine 440 gain -6
+  set_dword alarm_on 1
+  set_dword alarm_hour "$hour"
+  set_dword alarm_min "$minute"
+  set_dword alarm_sec "$second"
+  for day; do set_dword "$day" 1; done
+  set_string sound_file "$tone"
+}
+
 # Records the session's sink from now on; marks are byte offsets into the recording.
 start_recording() {
   recording=$work/sink.raw

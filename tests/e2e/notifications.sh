@@ -15,15 +15,7 @@ end_notifications() {
 }
 trap end_notifications EXIT
 
-create_settings
-tone=$work/tone.wav
-sox -n -r 44100 -c 2 "$tone" synth 3 sine 440 gain -6
-set_dword alarm_on 1
-set_dword alarm_hour 7
-set_dword alarm_min 59
-set_dword alarm_sec 59
-for day in Mo Tu We Th Fr Sa Su; do set_dword "$day" 1; done
-set_string sound_file "$tone"
+arm_alarm 7 59 59 Mo Tu We Th Fr Sa Su
 
 : >"$notices"
 exec {ready}< <(exec "$(dirname "$0")/../support/fake_notification_server.py" "$notices")

@@ -103,7 +103,6 @@ bool AlarmClock::Tick() {
   // clock stepped back starts counting again from where it now is.
   const std::optional<TimePoint> last_seen = std::exchange(last_seen_second_, instant);
   bool result = true;
-  tick_second_ = instant;
   try {
     result = RunClockTick(calendar.FieldsOf(instant), calendar.FieldsOf(settings_.alarm_time),
                           settings_, flags_, *this);
@@ -224,7 +223,7 @@ bool AlarmClock::FollowSound() {
         // The pause keeps a failing start from being tried again within the alarm second. A
         // failure learned after that second needs none, and the display would stand still
         // for nothing.
-        if (tick_second_ == start_second_) {
+        if (last_seen_second_ == start_second_) {
           Pause(kSoundErrorPauseMs);
         }
         ShowSoundError(message);
@@ -346,7 +345,7 @@ bool AlarmClock::StartAlarmSound(const std::u16string& sound_file) {
   // Whatever the sound says next, even what it said before this start, is this start's outcome.
   sound_status_ = SoundStatus::kStarting;
   start_unsettled_ = true;
-  start_second_ = tick_second_;
+  start_second_ = *last_seen_second_;
   return true;
 }
 

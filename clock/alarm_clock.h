@@ -88,6 +88,7 @@ class AlarmClock final : private ClockTickSink {
   bool running_ = false;
   // The alarm's local time of day as the user set it; a zone change keeps it, not the instant.
   LocalTimeFields alarm_time_of_day_;
+  // The wall clock's second of the current (or last) run.
   std::optional<TimePoint> last_seen_second_;
   // Set when the stored settings could not be read: the close then saves only what the user
   // changed, never the defaults over the user's file.
@@ -97,8 +98,7 @@ class AlarmClock final : private ClockTickSink {
   SoundStatus sound_status_ = SoundStatus::kSilent;
   // A start whose outcome no run has seen yet.
   bool start_unsettled_ = false;
-  // The wall clock's second of this run, and of the run that started the sound.
-  TimePoint tick_second_ = 0;
+  // The second of the run that started the sound.
   TimePoint start_second_ = 0;
   // AlarmStarted was told and AlarmStopped not yet.
   bool alarm_shown_ = false;

@@ -298,6 +298,27 @@ void AlarmClock::StopSound() {
   }
 }
 
+void AlarmClock::Snooze() {
+  // Not yet built: the snooze silences like Stop and remembers nothing.
+  StopSound();
+}
+
+bool AlarmClock::CanSnooze() const {
+  return running_ && flags_.ringing != 0;
+}
+
+std::optional<TimePoint> AlarmClock::NextRing() const {
+  return snoozed_until_;
+}
+
+bool AlarmClock::StartsAtLogin() const {
+  return login_start_ && login_start_->Enabled();
+}
+
+void AlarmClock::SetStartAtLogin(bool start) {
+  (void)start;
+}
+
 void AlarmClock::Close() {
   if (!running_) {
     return;

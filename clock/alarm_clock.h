@@ -45,12 +45,28 @@ class AlarmClock final : private ClockTickSink {
   std::chrono::milliseconds NextTickDelay() const;
   // The settings dialog's values, after OK; the tick's flags and a ringing sound stay.
   void AcceptSettings(const AlarmSettings& edited);
+  // Also cancels a pending snooze: the user is up.
   void StopSound();
+  // Silences the ringing alarm as StopSound does and rings the same file again kSnoozeLength
+  // from now, once, whatever the weekday flags say. Only while the alarm rings.
+  void Snooze();
+  bool CanSnooze() const;
+  std::optional<TimePoint> snoozed_until() const { return snoozed_until_; }
+  // The next instant at which the alarm will ring (a snoozed ring included); nothing while the
+  // alarm is off and nothing is snoozed.
+  std::optional<TimePoint> NextRing() const;
+  // The system's start-at-log-in list, for the window menu's check entry. A change that fails
+  // is shown in a box, and nothing else changes.
+  bool StartsAtLogin() const;
+  void SetStartAtLogin(bool start);
   // Saves the settings, trying a busy or failing store again briefly and showing why it failed
   // in the end, and shuts the sound system down; ticks do nothing afterwards.
   void Close();
 
   static constexpr std::chrono::seconds kLateAlarmLimit{600};
+  static constexpr std::chrono::seconds kSnoozeLength{600};
+  // The computer is asked to wake this long before the ring.
+  static constexpr std::chrono::seconds kWakeLead{60};
   static constexpr int kStoreAttempts = 3;
   static constexpr std::uint32_t kStoreRetryPauseMs = 250;
 
@@ -105,6 +121,8 @@ class AlarmClock final : private ClockTickSink {
   bool loss_shown_ = false;
   // Error boxes are modal and ticks run inside them: a voice failure waits for the open box.
   bool error_box_open_ = false;
+  std::optional<TimePoint> snoozed_until_;
+  std::unique_ptr<LoginStart> login_start_;
 };
 
 }  // namespace tockwell

@@ -5,9 +5,12 @@
 #include <functional>
 
 #include "alarm_sound.h"
+#include "awake_hold.h"
 #include "hour_voice.h"
 #include "local_time.h"
+#include "login_start.h"
 #include "settings_store.h"
+#include "wake_timer.h"
 
 namespace tockwell {
 
@@ -25,6 +28,11 @@ struct ClockServices {
   AlarmSoundFactory open_sound;
   WallClock wall_clock = [] { return std::chrono::system_clock::now(); };
   Sleeper pause = SleepFor;
+  // Requests to the system; a factory left empty, or one that gives null, means the system
+  // offers no such thing and the clock does without it.
+  WakeTimerFactory open_wake_timer;
+  AwakeHoldFactory open_awake_hold;
+  LoginStartFactory open_login_start;
 };
 
 }  // namespace tockwell

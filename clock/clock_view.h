@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "local_time.h"
 
 namespace tockwell {
 
@@ -18,6 +21,11 @@ class ClockView {
   // Brings the window to the front with a message the user must see on return, such as an
   // alarm that came and went while the clock could not ring it.
   virtual void ShowMissedAlarm(const std::u16string& message) = 0;
+  // The alarm was snoozed until the given local time (its sound has stopped already); nothing:
+  // the snooze is over, because it rang or was cancelled.
+  virtual void SnoozeChanged(const std::optional<LocalTimeFields>& until) { (void)until; }
+  // The alarm was just switched on, and the system will not wake the computer for it.
+  virtual void ShowCannotWake(const std::u16string& message) { (void)message; }
 
  protected:
   ~ClockView() = default;

@@ -60,7 +60,10 @@ void SleepFor(std::uint32_t milliseconds) {
 }
 
 AlarmClock::AlarmClock(ClockServices services, ClockView& view)
-    : services_(std::move(services)), view_(view), voice_(services_.open_voice()) {}
+    : services_(std::move(services)),
+      view_(view),
+      voice_(services_.open_voice()),
+      login_start_(services_.open_login_start ? services_.open_login_start() : nullptr) {}
 
 AlarmClock::~AlarmClock() {
   try {
@@ -316,7 +319,22 @@ bool AlarmClock::StartsAtLogin() const {
 }
 
 void AlarmClock::SetStartAtLogin(bool start) {
-  (void)start;
+  if (!login_start_) {
+    ShowErrorBox(u"This system has no list of programs that start at log-in.");
+    return;
+  }
+  try {
+    if (start) {
+      login_start_->Enable();
+    } else {
+      login_start_->Disable();
+    }
+  } catch (const TockwellError& error) {
+    ShowErrorBox(FromUtf8(std::string(start ? "The clock could not be set to start at log-in: "
+                                            : "The clock could not be kept from starting at "
+                                              "log-in: ") +
+                          error.what() + "."));
+  }
 }
 
 void AlarmClock::Close() {

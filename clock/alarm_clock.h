@@ -101,6 +101,7 @@ class AlarmClock final : private ClockTickSink {
   ClockTickFlags flags_;
   std::unique_ptr<HourVoice> voice_;
   std::unique_ptr<AlarmSound> sound_;
+  std::unique_ptr<LoginStart> login_start_;
   bool running_ = false;
   // The alarm's local time of day as the user set it; a zone change keeps it, not the instant.
   LocalTimeFields alarm_time_of_day_;
@@ -122,7 +123,6 @@ class AlarmClock final : private ClockTickSink {
   // Error boxes are modal and ticks run inside them: a voice failure waits for the open box.
   bool error_box_open_ = false;
   std::optional<TimePoint> snoozed_until_;
-  std::unique_ptr<LoginStart> login_start_;
 };
 
 }  // namespace tockwell

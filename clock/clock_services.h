@@ -30,9 +30,9 @@ struct ClockServices {
   Sleeper pause = SleepFor;
   // Requests to the system; a factory left empty, or one that gives null, means the system
   // offers no such thing and the clock does without it.
-  WakeTimerFactory open_wake_timer;
-  AwakeHoldFactory open_awake_hold;
-  LoginStartFactory open_login_start;
+  WakeTimerFactory open_wake_timer = nullptr;
+  AwakeHoldFactory open_awake_hold = nullptr;
+  LoginStartFactory open_login_start = nullptr;
 };
 
 }  // namespace tockwell

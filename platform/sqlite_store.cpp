@@ -267,6 +267,35 @@ bool PassesQuickCheck(sqlite3* db, int& status) {
   return true;
 }
 
+// The clock's two names must be the plain tables it made: a view, a virtual table or a trigger
+// in their place runs the file's own SQL at every read and save, and a recursive one never ends.
+// Any other object in the file is left alone.
+bool HasPlainTables(sqlite3* db, int& status) {
+  Statement check = Prepare(db,
+                            "SELECT count(*) FROM sqlite_master WHERE "
+                            "(lower(name) IN ('registry_key', 'registry_value') AND "
+                            " (type <> 'table' OR sql LIKE 'CREATE VIRTUAL%')) OR "
+                            "(type = 'trigger' AND "
+                            " lower(tbl_name) IN ('registry_key', 'registry_value'))");
+  if (!check) {
+    status = sqlite3_errcode(db);
+    return false;
+  }
+  status = sqlite3_step(check.get());
+  if (status != SQLITE_ROW) {
+    return false;
+  }
+  if (sqlite3_column_int(check.get(), 0) != 0) {
+    status = SQLITE_CORRUPT;
+    return false;
+  }
+  return true;
+}
+
+bool IsReadable(sqlite3* db, int& status) {
+  return PassesQuickCheck(db, status) && HasPlainTables(db, status);
+}
+
 // Opens the file for writing, creating it and its tables as needed, and begins the transaction.
 Database OpenForCreate(const std::filesystem::path& file, int& status, std::string& reason) {
   status = SQLITE_CANTOPEN;
@@ -289,7 +318,7 @@ Database OpenForCreate(const std::filesystem::path& file, int& status, std::stri
     reason = Reason(file, sqlite3_errstr(status));
     return nullptr;
   }
-  if (!PassesQuickCheck(db.get(), status)) {
+  if (!IsReadable(db.get(), status)) {
     reason = Reason(file, sqlite3_errstr(status));
     return nullptr;
   }
@@ -395,7 +424,7 @@ std::unique_ptr<StoreKey> SqliteStore::Open(std::u16string_view path, StoreMode 
   // A file cut or damaged behind its first pages can still show the key while its values are
   // lost, and a save into it corrupts it further. Refused here, it reaches Create at the next
   // start, which sets it aside.
-  if (!PassesQuickCheck(db.get(), status)) {
+  if (!IsReadable(db.get(), status)) {
     failure_reason_ = Reason(file_, sqlite3_errstr(status));
     Execute(db.get(), "ROLLBACK");
     return nullptr;

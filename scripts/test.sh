@@ -19,19 +19,28 @@ configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOCKWELL_SANITIZE=
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The window, sound and speech tests run against real servers on two shared cores; a test that
-# fails is run once more before it counts as failed.
+# A server test that passed only at its second run is listed at the very end, whatever happens.
+TOCKWELL_RERUN_LOG=$(mktemp)
+export TOCKWELL_RERUN_LOG
+corpus=$(mktemp -d)
+report_reruns() {
+  local status=$?
+  rm -rf "$corpus"
+  echo "== tests that needed a second run:"
+  if [[ -s $TOCKWELL_RERUN_LOG ]]; then sed 's/^/  /' "$TOCKWELL_RERUN_LOG"; else echo "  none"; fi
+  rm -f "$TOCKWELL_RERUN_LOG"
+  return "$status"
+}
+trap report_reruns EXIT
+
 for dir in build/release build/sanitize; do
   echo "== tests: $dir"
-  tests/support/session.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" \
-    --repeat until-pass:2
+  tests/support/session.sh scripts/ctest-with-reruns.sh "$dir" -j "$jobs"
 done
 
 echo "== fuzzing the settings passes (bounded)"
 CXX=clang++ TARGET=settings_fuzzer configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=Debug \
   -DTOCKWELL_BUILD_APP=OFF -DTOCKWELL_FUZZ=ON -DTOCKWELL_SANITIZE=ON
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
 if ! build/fuzz/tests/fuzz/settings_fuzzer -max_total_time=15 -max_len=4096 "$corpus" \
   >build/fuzz/fuzz.log 2>&1; then
   tail -40 build/fuzz/fuzz.log

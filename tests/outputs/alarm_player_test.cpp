@@ -166,13 +166,22 @@ TEST_F(AlarmPlayerTest, PlaysFromPathWithLettersBeyondLatin1) {
   EXPECT_EQ(PlayBriefly(file), std::make_pair(true, true));
 }
 
+// Stop returns at once and the sound ends at once; the player's thread then closes the device,
+// which joins SDL's mixing thread. SDL 2.26's PulseAudio backend waits in PULSEAUDIO_WaitDevice
+// (pa_mainloop_iterate, blocking, no timeout) for the server's next request for samples. Right
+// after a start on a null sink that ran idle before the stream came, that request comes only
+// when the sink's 2 s block of silence ends (PulseAudio 16 module-null-sink); SDL then drains
+// two buffers (92 ms). After a stream has played a moment, the close takes a few milliseconds.
+// The rest of the bound is for the server and the polls on two busy cores.
+constexpr auto kDeviceCloseBound = 2000ms + 92ms + 900ms;
+
 TEST_F(AlarmPlayerTest, HoldsNoStreamAndNoAudioThreadWhileIdle) {
   const std::filesystem::path file = Tone("tone.wav", 5.0);
-  // Stop returns at once; the player's thread closes the device right after.
   const auto expect_idle = [this](const char* when) {
     SCOPED_TRACE(when);
-    EXPECT_TRUE(testing::Eventually([this] { return sink_.StreamCount() == 0; }, 2000ms));
-    EXPECT_TRUE(testing::Eventually([] { return !AudioThreadRuns(); }, 2000ms));
+    EXPECT_TRUE(
+        testing::Eventually([this] { return sink_.StreamCount() == 0; }, kDeviceCloseBound));
+    EXPECT_TRUE(testing::Eventually([] { return !AudioThreadRuns(); }, kDeviceCloseBound));
   };
 
   expect_idle("after Init");

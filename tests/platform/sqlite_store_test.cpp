@@ -230,6 +230,44 @@ TEST_F(SqliteStoreTest, DamagedFileIsSetAsideAndANewOneStarted) {
   }
 }
 
+// The file's own SQL in place of the clock's tables would run at every read; an endless one
+// would hold the clock at its start for ever.
+TEST_F(SqliteStoreTest, TablesReplacedBySqlOfTheFilesOwnAreSetAside) {
+  constexpr const char* kEndless =
+      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) ";
+  const std::pair<const char*, std::string> rows[] = {
+      {"endless view of values",
+       std::string("DROP TABLE registry_value; CREATE VIEW registry_value AS ") + kEndless +
+           "SELECT 'Software\\Quillon\\Tockwell' AS key, 'talk' AS name, 4 AS type, "
+           "x'01000000' AS data FROM n WHERE x < 0"},
+      {"view of keys",
+       "DROP TABLE registry_value; DROP TABLE registry_key; "
+       "CREATE VIEW REGISTRY_KEY AS SELECT 'Software' AS path"},
+      {"endless trigger on a save",
+       std::string("CREATE TABLE log (x); CREATE TRIGGER slow AFTER UPDATE ON registry_value "
+                   "BEGIN INSERT INTO log ") +
+           kEndless + "SELECT x FROM n; END"},
+  };
+  for (const auto& [name, sql] : rows) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(store_.file());
+    EnsureStoredDefaults(store_);
+    RawDatabase(store_.file()).Exec(sql.c_str());
+    const std::string content = Contents(store_.file());
+
+    EnsureStoredDefaults(store_);
+    AlarmSettings loaded = Load();
+    EXPECT_EQ(loaded.sound_file, u"rock_classic.mp3");
+    loaded.talk = 1;
+    SaveSettings(store_, calendar_, loaded);
+    EXPECT_EQ(Load().talk, 1);
+
+    std::filesystem::path aside = store_.file();
+    aside += ".damaged";
+    EXPECT_EQ(Contents(aside), content);
+  }
+}
+
 TEST_F(SqliteStoreTest, FileWithoutTablesGetsThem) {
   std::filesystem::create_directories(store_.file().parent_path());
   sqlite3* db = nullptr;

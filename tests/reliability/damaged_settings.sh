@@ -23,6 +23,14 @@ damage() {  # name: puts that damage in place of the settings file
     "truncated inside a page") head -c $((size - 2000)) "$good" >"$db" ;;
     "truncated to its header") head -c 100 "$good" >"$db" ;;
     "tables missing") sqlite3 "$db" "CREATE TABLE unrelated (x)" ;;
+    "an endless view")
+      # Read through, it would hold the clock at its start for ever.
+      cp "$good" "$db"
+      sqlite3 "$db" "DROP TABLE registry_value; CREATE VIEW registry_value AS
+        WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n)
+        SELECT 'Software\Quillon\Tockwell' AS key, 'talk' AS name, 4 AS type,
+               x'01000000' AS data FROM n WHERE x < 0"
+      ;;
     "read-only")
       # An alarm that fails to sound shows that the clock loaded what it could not save.
       cp "$good" "$db"
@@ -53,6 +61,7 @@ cases=("not a database            yes         yes"
        "truncated inside a page   yes         yes"
        "truncated to its header   yes         yes"
        "tables missing            no          yes"
+       "an endless view           yes         yes"
        "read-only                 no          no"
        "a folder                  no          no")
 for row in "${cases[@]}"; do

@@ -70,7 +70,11 @@ class StuckServicesTest : public ::testing::Test {
   TimePoint Local(int hour, int minute, int second) const {
     return *calendar_.ToTimePoint({2026, 12, 14, hour, minute, second});
   }
-  bool SpeechServiceReady() const { return std::filesystem::exists(socket_); }
+  // The service listens only once its modules are loaded, seconds later on a loaded machine. A
+  // clock that speaks before then reports the service as missing, which is not under test here.
+  bool SpeechServiceReady() const {
+    return testing::Eventually([this] { return std::filesystem::exists(socket_); }, 20000ms);
+  }
 
   // Builds and initialises the clock; how long that took.
   double Open() {
@@ -124,7 +128,7 @@ class StuckServicesTest : public ::testing::Test {
 
 TEST_F(StuckServicesTest, SpeechServiceFrozenBeforeStartOrAtTheHourNeverHoldsUpTheClock) {
   ASSERT_FALSE(tone_.empty());
-  ASSERT_TRUE(testing::Eventually([this] { return SpeechServiceReady(); }, 20000ms));
+  ASSERT_TRUE(SpeechServiceReady());
   ASSERT_TRUE(sound_.Start());
   for (const bool frozen_before_start : {true, false}) {
     SCOPED_TRACE(frozen_before_start ? "frozen before start" : "frozen at the hour");
@@ -151,6 +155,7 @@ TEST_F(StuckServicesTest, SpeechServiceFrozenBeforeStartOrAtTheHourNeverHoldsUpT
 
 TEST_F(StuckServicesTest, SoundServerFrozenAtTheAlarmIsBlamedAfterTwoSecondsAndUsedWhenItAnswers) {
   ASSERT_FALSE(tone_.empty());
+  ASSERT_TRUE(SpeechServiceReady());
   ASSERT_TRUE(sound_.Start());
   Open();
   sound_.Freeze();

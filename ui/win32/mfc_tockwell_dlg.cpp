@@ -20,6 +20,25 @@ HICON LoadProgramIcon(int metric_width, int metric_height) {
                                        GetSystemMetrics(metric_height), LR_DEFAULTCOLOR));
 }
 
+// The window's own monitor's DPI where Windows gives it (Windows 10 1607 on), else the system's.
+// Looked up at run time, so that the program still loads on Windows 7 and 8.
+int DotsPerInchOf(HWND window) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto get_dpi_for_window = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (get_dpi_for_window != nullptr) {
+    if (const UINT dots_per_inch = get_dpi_for_window(window); dots_per_inch != 0) {
+      return static_cast<int>(dots_per_inch);
+    }
+  }
+  HDC screen = GetDC(nullptr);
+  const int dots_per_inch = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) {
+    ReleaseDC(nullptr, screen);
+  }
+  return dots_per_inch;
+}
+
 UINT Milliseconds(std::chrono::milliseconds delay) {
   return static_cast<UINT>(delay.count() > 0 ? delay.count() : USER_TIMER_MINIMUM);
 }
@@ -58,7 +77,7 @@ INT_PTR CALLBACK CMFCTockwellDlg::DialogProc(HWND window, UINT message, WPARAM w
   }
 }
 
-INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM) {
+INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
       OnInitDialog();
@@ -107,6 +126,9 @@ INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM) {
     case WM_DESTROY:
       OnDestroy();
       return TRUE;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return TRUE;
     default:
       return FALSE;
   }
@@ -117,7 +139,7 @@ void CMFCTockwellDlg::OnInitDialog() {
   SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
   clock_.Initialise();
-  SetDisplayFont();
+  SetDisplayFont(DotsPerInchOf(window_));
   // The first tick comes as soon as the window shows; each tick then arms the timer for just
   // after the next whole second.
   SetTimer(window_, kTickTimer, USER_TIMER_MINIMUM, nullptr);
@@ -139,21 +161,27 @@ void CMFCTockwellDlg::AddAboutEntry() {
   AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, entry.c_str());
 }
 
-// 40 points on this screen: the pixel height nearest to its vertical dots per inch times 40/72.
-void CMFCTockwellDlg::SetDisplayFont() {
-  HDC screen = GetDC(nullptr);
-  const int dots_per_inch = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen != nullptr) {
-    ReleaseDC(nullptr, screen);
-  }
+// 40 points on the window's monitor: the pixel height nearest to its dots per inch times 40/72.
+void CMFCTockwellDlg::SetDisplayFont(int dots_per_inch) {
   const int height = MulDiv(dots_per_inch, kDisplayTenthsOfPoint, 720);
-  display_font_.reset(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                  DEFAULT_PITCH | FF_DONTCARE, L"Arial"));
-  if (display_font_) {
-    SendDlgItemMessageW(window_, IDC_TIME_DISPLAY, WM_SETFONT,
-                        reinterpret_cast<WPARAM>(display_font_.get()), TRUE);
+  Font font(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, L"Arial"));
+  if (!font) {
+    return;
   }
+  // The display lets go of the old font before it is deleted.
+  SendDlgItemMessageW(window_, IDC_TIME_DISPLAY, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()),
+                      TRUE);
+  display_font_ = std::move(font);
+}
+
+// Moved to a monitor of another scale: Windows has scaled the dialog's controls and suggests the
+// window's new rectangle; only the display's own font is the window's to make again.
+void CMFCTockwellDlg::OnDpiChanged(int dots_per_inch, const RECT& suggested) {
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetDisplayFont(dots_per_inch);
 }
 
 // Armed again before the tick runs, so that a box the tick opens keeps the clock going: its

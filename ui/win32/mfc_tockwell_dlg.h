@@ -45,7 +45,8 @@ class CMFCTockwellDlg final : private ClockView {
 
   void OnInitDialog();
   void AddAboutEntry();
-  void SetDisplayFont();
+  void SetDisplayFont(int dots_per_inch);
+  void OnDpiChanged(int dots_per_inch, const RECT& suggested);
   void OnTimer();
   void OnSettingsClicked();
   void OnStopSoundClicked();

@@ -6,6 +6,7 @@
 #include "about_dlg.h"
 #include "error_box.h"
 #include "resource.h"
+#include "session_clock.h"
 #include "settings_dlg.h"
 #include "wide_text.h"
 
@@ -78,6 +79,11 @@ INT_PTR CALLBACK CMFCTockwellDlg::DialogProc(HWND window, UINT message, WPARAM w
 }
 
 INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == ComeForwardMessage() && message != 0) {
+    ComeForward();
+    SetWindowLongPtrW(window_, DWLP_MSGRESULT, kCameForward);
+    return TRUE;
+  }
   switch (message) {
     case WM_INITDIALOG:
       OnInitDialog();
@@ -135,6 +141,7 @@ INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lpara
 }
 
 void CMFCTockwellDlg::OnInitDialog() {
+  SetPropW(window_, kClockWindowProperty, window_);
   AddAboutEntry();
   SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
@@ -234,6 +241,7 @@ void CMFCTockwellDlg::OnEndSession() {
 }
 
 void CMFCTockwellDlg::OnDestroy() {
+  RemovePropW(window_, kClockWindowProperty);
   KillTimer(window_, kTickTimer);
   // A failed save is reported in a box of its own: this window is on its way out.
   window_ = nullptr;
@@ -269,6 +277,19 @@ void CMFCTockwellDlg::AlarmStopped() {
 void CMFCTockwellDlg::ShowMissedAlarm(const std::u16string& message) {
   BringToFront();
   ShowError(message);
+}
+
+// Another start of the clock asked for this window. Windows may refuse the foreground to a
+// process in the background; the task-bar button then flashes until the user comes to it.
+void CMFCTockwellDlg::ComeForward() {
+  if (IsIconic(window_)) {
+    ShowWindow(window_, SW_RESTORE);
+  }
+  // A dialog open over the window is what the user comes back to.
+  if (!SetForegroundWindow(GetLastActivePopup(window_))) {
+    FLASHWINFO flash{sizeof(FLASHWINFO), window_, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+    FlashWindowEx(&flash);
+  }
 }
 
 void CMFCTockwellDlg::BringToFront() {

@@ -61,6 +61,7 @@ class CMFCTockwellDlg final : private ClockView {
   void AlarmStopped() override;
   void ShowMissedAlarm(const std::u16string& message) override;
   void BringToFront();
+  void ComeForward();
 
   AlarmClock clock_;
   Icon big_icon_;

@@ -250,8 +250,9 @@ window_grows_with_the_dpi() {
   "$wine" reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1 || true
   # The client area scales by 1.5; the title bar and border less or not at all.
   grown() { awk -v small="$1" -v large="$2" 'BEGIN { exit !(large >= 1.3 * small) }'; }
-  grown "${widths[96]}" "${widths[144]}" && grown "${heights[96]}" "${heights[144]}" ||
+  if ! grown "${widths[96]}" "${widths[144]}" || ! grown "${heights[96]}" "${heights[144]}"; then
     fail "the window is ${widths[96]}x${heights[96]} at 96 DPI and ${widths[144]}x${heights[144]} at 144"
+  fi
 }
 
 for row in alarm_rings_until_stopped alarm_sound_error second_start_brings_the_first_forward \

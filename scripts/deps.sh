@@ -16,8 +16,10 @@ groups[test]="sqlite3 xvfb x11-utils xdotool pulseaudio pulseaudio-utils speech-
   fonts-liberation imagemagick procps dbus-daemon libglib2.0-bin python3-gi at-spi2-core
   python3-pyatspi"
 groups[package]="dpkg-dev lintian desktop-file-utils appstream"
+# wixl (built from Debian's msitools source) makes the MSI; msitools' msiinfo reads it back.
 groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest xvfb pulseaudio pulseaudio-utils
-  speech-dispatcher imagemagick dbus-daemon cmake ninja-build dpkg-dev sox lame"
+  speech-dispatcher imagemagick dbus-daemon cmake ninja-build dpkg-dev sox lame msitools
+  wixl"
 groups[bench]="x11-apps stress-ng hyperfine strace"
 
 wanted=()

@@ -48,4 +48,5 @@ cmake "${fresh[@]}" -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWELL_BUILD_APP=OFF \
   -DTOCKWELL_MINGW_DEPS="$mingw_deps" -DCMAKE_PREFIX_PATH="$mingw_deps" >/dev/null
 cmake --build "$build" -j "$jobs"
+scripts/package-windows.sh "$build" >/dev/null
 scripts/ctest-with-reruns.sh "$build" -j "$jobs" "$@"

@@ -9,6 +9,7 @@
 #include "mfc_tockwell_dlg.h"
 #include "program_devices.h"
 #include "registry_store.h"
+#include "single_instance.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ class ComApartment {
 
 // The command line is not read: a start is a start, whatever it carries.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Held until the clock has closed and saved, so that a start during the save waits for it.
+  tockwell::SingleInstance instance;
+  if (instance.role() == tockwell::SingleInstance::Role::kSecond && instance.ActivateFirst()) {
+    return 0;
+  }
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_WIN95_CLASSES | ICC_DATE_CLASSES;

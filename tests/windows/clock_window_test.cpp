@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fake_outputs.h"
 #include "local_time.h"
@@ -140,6 +143,51 @@ TEST_F(ClockWindowTest, ShowsItsControlsInTabOrderWithTheFocusOnSettings) {
   EXPECT_EQ(font.lfHeight, -MulDiv(dots_per_inch, 40, 72));
   EXPECT_NE(big_icon, nullptr);
   EXPECT_NE(small_icon, nullptr);
+}
+
+// What Windows sends on a move to a monitor of another scale; Wine has one DPI, so the test
+// sends it.
+TEST_F(ClockWindowTest, DpiChangeTakesTheSuggestedRectangleAndMakesThe40PointFontAgain) {
+  struct Row {
+    int dots_per_inch;
+    LONG font_height;  // 40 points in pixels, rounded
+  };
+  const Row rows[] = {{144, -80}, {120, -67}, {96, -53}};
+  std::vector<std::pair<RECT, LONG>> seen;
+  std::vector<RECT> suggested;
+  Run({DisplayShows(L"07:59:58"),
+       [&] {
+         HWND main = Main();
+         RECT original{};
+         GetWindowRect(main, &original);
+         for (const Row& row : rows) {
+           const int width = MulDiv(original.right - original.left, row.dots_per_inch, 96);
+           const int height = MulDiv(original.bottom - original.top, row.dots_per_inch, 96);
+           RECT rectangle{original.left + 10, original.top + 20, original.left + 10 + width,
+                          original.top + 20 + height};
+           suggested.push_back(rectangle);
+           SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(row.dots_per_inch, row.dots_per_inch),
+                        reinterpret_cast<LPARAM>(&rectangle));
+           RECT now{};
+           GetWindowRect(main, &now);
+           LOGFONTW font{};
+           GetObjectW(reinterpret_cast<HFONT>(
+                          SendDlgItemMessageW(main, IDC_TIME_DISPLAY, WM_GETFONT, 0, 0)),
+                      sizeof(font), &font);
+           seen.emplace_back(now, font.lfHeight);
+         }
+         return true;
+       },
+       Exit()});
+  ASSERT_EQ(seen.size(), std::size(rows));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(rows[i].dots_per_inch);
+    const auto& [rectangle, font_height] = seen[i];
+    EXPECT_TRUE(EqualRect(&rectangle, &suggested[i]))
+        << rectangle.left << ',' << rectangle.top << ' ' << rectangle.right << ','
+        << rectangle.bottom;
+    EXPECT_EQ(font_height, rows[i].font_height);
+  }
 }
 
 TEST_F(ClockWindowTest, TimerTicksTheDisplayEachSecond) {

@@ -2,12 +2,14 @@
 # MFCTockwell.exe as a user meets it under Wine, on the session's display and sound server:
 # the first start writes the defaults into the registry, the three windows come up (screenshots
 # kept), an alarm rings on the session's sink until "Stop sound", an alarm that cannot sound
-# says so, and closing saves the settings.
-# Usage: program_e2e.sh WINE PROGRAM POST_MESSAGE SCREENSHOT_DIR   (inside tests/support/session.sh)
+# says so, closing saves the settings, a second start brings the first clock forward instead of
+# running beside it, and the window grows with the screen's DPI (screenshots at 96 and 144).
+# Usage: program_e2e.sh WINE PROGRAM POST_MESSAGE WINDOW_STATES HOLD_MUTEX SCREENSHOT_DIR
+#        (inside tests/support/session.sh)
 # Conditions to wait for come in single quotes, evaluated at every try.
 # shellcheck disable=SC2016
 set -euo pipefail
-wine=$1 program=$2 post=$3 shots=$4
+wine=$1 program=$2 post=$3 states=$4 hold=$5 shots=$6
 : "${TOCKWELL_TEST_SINK:?run inside tests/support/session.sh}"
 key='HKCU\Software\Quillon\Tockwell'
 main='Tockwell v1.08'
@@ -21,10 +23,13 @@ set_dword() { "$wine" reg add "$key" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 
 post() { "$wine" "$post" "$@" >/dev/null 2>&1; }
 shot() { timeout 10 import -window root "$shots/$1.png" || echo "no screenshot $1" >&2; }
 
-program_pid='' parec_pid=''
+desktop='HKCU\Control Panel\Desktop'
+program_pid='' parec_pid='' holder_pid=''
 cleanup() {
   [[ -z $program_pid ]] || kill "$program_pid" 2>/dev/null || true
   [[ -z $parec_pid ]] || kill "$parec_pid" 2>/dev/null || true
+  [[ -z $holder_pid ]] || kill "$holder_pid" 2>/dev/null || true
+  "$wine" reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1 || true
   rm -rf "$folder"
 }
 trap cleanup EXIT
@@ -186,7 +191,72 @@ alarm_rings_until_stopped() {
   [[ $(value alarm_on) == 0x1 ]] || fail "alarm_on is $(value alarm_on) after closing, not 0x1"
 }
 
-for row in alarm_rings_until_stopped alarm_sound_error; do
+# The main window's states, one line each: "shown 282x130" or "minimised ...".
+states() { "$wine" "$states" "$main" 2>/dev/null | tr -d '\r'; }
+close_program() {
+  post "$main" 0x0010  # WM_CLOSE
+  await_exit "WM_CLOSE"
+}
+
+# A second start brings the minimised first clock back and ends at once with status 0; one clock
+# window is left.
+second_start_brings_the_first_forward() {
+  local status=0 began
+  start
+  post "$main" 0x0112 0xF020  # WM_SYSCOMMAND SC_MINIMIZE
+  wait_for "minimised window" 10 '[[ $(states) == minimised* ]]'
+  began=$SECONDS
+  # A start that reaches no clock runs one of its own and never ends by itself; one that reached
+  # it ends after a Wine start-up, about a second.
+  timeout 30 "$wine" "$program" >/dev/null 2>&1 || status=$?
+  [[ $status -eq 0 ]] || fail "the second start ended with status $status"
+  echo "the second start ended after $((SECONDS - began)) s"
+  wait_for "restored window" 10 '[[ $(states) == shown* ]]'
+  [[ $(states | wc -l) -eq 1 ]] || fail "$(states | wc -l) clock windows after the second start"
+  close_program
+}
+
+# A process that holds the session's mutex with no window does not keep the clock from starting:
+# after its few seconds' wait the start runs a clock of its own.
+held_mutex_does_not_block_the_start() {
+  "$wine" "$hold" 'Local\org.quillon.Tockwell' 60 >"$folder/held" 2>/dev/null &
+  holder_pid=$!
+  wait_for "mutex held" 20 '[[ -s $folder/held ]]'
+  SDL_AUDIODRIVER=directsound "$wine" "$program" >/dev/null 2>"$folder/waited" &
+  program_pid=$!
+  post "$main" 0 || fail "the main window did not come up beside the held mutex"
+  grep -q 'did not answer within' "$folder/waited" || fail "the start did not wait for the mutex's holder"
+  close_program
+  kill "$holder_pid" 2>/dev/null || true
+  wait "$holder_pid" 2>/dev/null || true
+  holder_pid=
+}
+
+# Wine gives every window the one DPI of its registry: at 144 the window is half as large again,
+# all of it drawn (the screenshots show it), and the display's 40 points are checked in-process.
+window_grows_with_the_dpi() {
+  local dpi size
+  local -A widths heights
+  for dpi in 96 144; do
+    "$wine" reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    start
+    sleep 1
+    shot "main_${dpi}dpi"
+    read -r _ size < <(states)
+    widths[$dpi]=${size%x*} heights[$dpi]=${size#*x}
+    echo "at $dpi DPI the window is $size"
+    close_program
+  done
+  "$wine" reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1 || true
+  # The client area scales by 1.5; the title bar and border less or not at all.
+  grown() { awk -v small="$1" -v large="$2" 'BEGIN { exit !(large >= 1.3 * small) }'; }
+  if ! grown "${widths[96]}" "${widths[144]}" || ! grown "${heights[96]}" "${heights[144]}"; then
+    fail "the window is ${widths[96]}x${heights[96]} at 96 DPI and ${widths[144]}x${heights[144]} at 144"
+  fi
+}
+
+for row in alarm_rings_until_stopped alarm_sound_error second_start_brings_the_first_forward \
+  held_mutex_does_not_block_the_start window_grows_with_the_dpi; do
   echo "== $row"
   "$row"
 done

@@ -106,7 +106,7 @@ TEST_F(ProgramResources, VersionBlockNamesTheProgramAndVersion1_0_0_1) {
   }
 }
 
-TEST_F(ProgramResources, ManifestAsksForCommonControls6AsInvokerAndDpiAware) {
+TEST_F(ProgramResources, ManifestAsksForCommonControls6AsInvokerPerMonitorDpiOnWindows7To11) {
   auto bytes = Resource(RT_MANIFEST, 1, kUsEnglish);
   ASSERT_FALSE(bytes.empty());
   const std::string manifest(bytes.begin(), bytes.end());
@@ -120,7 +120,15 @@ TEST_F(ProgramResources, ManifestAsksForCommonControls6AsInvokerAndDpiAware) {
       R"(<assemblyIdentity[^>]*\slanguage="\*")",
       R"(<requestedExecutionLevel[^>]*\slevel="asInvoker")",
       R"(<requestedExecutionLevel[^>]*\suiAccess="false")",
-      R"(<dpiAware[^>]*>\s*true\s*</dpiAware>)",
+      // Per-monitor version 2, and system awareness where Windows does not know it.
+      R"(<dpiAware\s+xmlns="http://schemas\.microsoft\.com/SMI/2005/WindowsSettings">\s*true\s*</dpiAware>)",
+      R"(<dpiAwareness\s+xmlns="http://schemas\.microsoft\.com/SMI/2016/WindowsSettings">\s*PerMonitorV2\s*,\s*System\s*</dpiAwareness>)",
+      // Windows 7, 8, 8.1, and 10 and 11.
+      R"(<supportedOS\s+Id="\{35138b9a-5d96-4fbd-8e2d-a2440225f93a\}"/>)",
+      R"(<supportedOS\s+Id="\{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38\}"/>)",
+      R"(<supportedOS\s+Id="\{1f676c76-80e1-4239-95bb-83d0f6d0da78\}"/>)",
+      R"(<supportedOS\s+Id="\{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a\}"/>)",
+      R"(<compatibility\s+xmlns="urn:schemas-microsoft-com:compatibility\.v1">\s*<application>)",
   };
   for (const auto& pattern : expected_patterns) {
     EXPECT_TRUE(std::regex_search(manifest, std::regex(pattern))) << pattern;

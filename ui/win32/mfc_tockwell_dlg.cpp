@@ -6,6 +6,7 @@
 #include "about_dlg.h"
 #include "error_box.h"
 #include "resource.h"
+#include "session_clock.h"
 #include "settings_dlg.h"
 #include "wide_text.h"
 
@@ -18,6 +19,25 @@ HICON LoadProgramIcon(int metric_width, int metric_height) {
   return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
                                        IMAGE_ICON, GetSystemMetrics(metric_width),
                                        GetSystemMetrics(metric_height), LR_DEFAULTCOLOR));
+}
+
+// The window's own monitor's DPI where Windows gives it (Windows 10 1607 on), else the system's.
+// Looked up at run time, so that the program still loads on Windows 7 and 8.
+int DotsPerInchOf(HWND window) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto get_dpi_for_window = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (get_dpi_for_window != nullptr) {
+    if (const UINT dots_per_inch = get_dpi_for_window(window); dots_per_inch != 0) {
+      return static_cast<int>(dots_per_inch);
+    }
+  }
+  HDC screen = GetDC(nullptr);
+  const int dots_per_inch = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) {
+    ReleaseDC(nullptr, screen);
+  }
+  return dots_per_inch;
 }
 
 UINT Milliseconds(std::chrono::milliseconds delay) {
@@ -58,7 +78,12 @@ INT_PTR CALLBACK CMFCTockwellDlg::DialogProc(HWND window, UINT message, WPARAM w
   }
 }
 
-INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM) {
+INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == ComeForwardMessage() && message != 0) {
+    ComeForward();
+    SetWindowLongPtrW(window_, DWLP_MSGRESULT, kCameForward);
+    return TRUE;
+  }
   switch (message) {
     case WM_INITDIALOG:
       OnInitDialog();
@@ -107,17 +132,21 @@ INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM) {
     case WM_DESTROY:
       OnDestroy();
       return TRUE;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return TRUE;
     default:
       return FALSE;
   }
 }
 
 void CMFCTockwellDlg::OnInitDialog() {
+  SetPropW(window_, kClockWindowProperty, window_);
   AddAboutEntry();
   SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
   clock_.Initialise();
-  SetDisplayFont();
+  SetDisplayFont(DotsPerInchOf(window_));
   // The first tick comes as soon as the window shows; each tick then arms the timer for just
   // after the next whole second.
   SetTimer(window_, kTickTimer, USER_TIMER_MINIMUM, nullptr);
@@ -139,21 +168,27 @@ void CMFCTockwellDlg::AddAboutEntry() {
   AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, entry.c_str());
 }
 
-// 40 points on this screen: the pixel height nearest to its vertical dots per inch times 40/72.
-void CMFCTockwellDlg::SetDisplayFont() {
-  HDC screen = GetDC(nullptr);
-  const int dots_per_inch = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen != nullptr) {
-    ReleaseDC(nullptr, screen);
-  }
+// 40 points on the window's monitor: the pixel height nearest to its dots per inch times 40/72.
+void CMFCTockwellDlg::SetDisplayFont(int dots_per_inch) {
   const int height = MulDiv(dots_per_inch, kDisplayTenthsOfPoint, 720);
-  display_font_.reset(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                  DEFAULT_PITCH | FF_DONTCARE, L"Arial"));
-  if (display_font_) {
-    SendDlgItemMessageW(window_, IDC_TIME_DISPLAY, WM_SETFONT,
-                        reinterpret_cast<WPARAM>(display_font_.get()), TRUE);
+  Font font(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, L"Arial"));
+  if (!font) {
+    return;
   }
+  // The display lets go of the old font before it is deleted.
+  SendDlgItemMessageW(window_, IDC_TIME_DISPLAY, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()),
+                      TRUE);
+  display_font_ = std::move(font);
+}
+
+// Moved to a monitor of another scale: Windows has scaled the dialog's controls and suggests the
+// window's new rectangle; only the display's own font is the window's to make again.
+void CMFCTockwellDlg::OnDpiChanged(int dots_per_inch, const RECT& suggested) {
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetDisplayFont(dots_per_inch);
 }
 
 // Armed again before the tick runs, so that a box the tick opens keeps the clock going: its
@@ -206,6 +241,7 @@ void CMFCTockwellDlg::OnEndSession() {
 }
 
 void CMFCTockwellDlg::OnDestroy() {
+  RemovePropW(window_, kClockWindowProperty);
   KillTimer(window_, kTickTimer);
   // A failed save is reported in a box of its own: this window is on its way out.
   window_ = nullptr;
@@ -241,6 +277,19 @@ void CMFCTockwellDlg::AlarmStopped() {
 void CMFCTockwellDlg::ShowMissedAlarm(const std::u16string& message) {
   BringToFront();
   ShowError(message);
+}
+
+// Another start of the clock asked for this window. Windows may refuse the foreground to a
+// process in the background; the task-bar button then flashes until the user comes to it.
+void CMFCTockwellDlg::ComeForward() {
+  if (IsIconic(window_)) {
+    ShowWindow(window_, SW_RESTORE);
+  }
+  // A dialog open over the window is what the user comes back to.
+  if (!SetForegroundWindow(GetLastActivePopup(window_))) {
+    FLASHWINFO flash{sizeof(FLASHWINFO), window_, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+    FlashWindowEx(&flash);
+  }
 }
 
 void CMFCTockwellDlg::BringToFront() {

@@ -45,7 +45,8 @@ class CMFCTockwellDlg final : private ClockView {
 
   void OnInitDialog();
   void AddAboutEntry();
-  void SetDisplayFont();
+  void SetDisplayFont(int dots_per_inch);
+  void OnDpiChanged(int dots_per_inch, const RECT& suggested);
   void OnTimer();
   void OnSettingsClicked();
   void OnStopSoundClicked();
@@ -60,6 +61,7 @@ class CMFCTockwellDlg final : private ClockView {
   void AlarmStopped() override;
   void ShowMissedAlarm(const std::u16string& message) override;
   void BringToFront();
+  void ComeForward();
 
   AlarmClock clock_;
   Icon big_icon_;

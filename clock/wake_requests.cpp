@@ -1,0 +1,85 @@
+#include "wake_requests.h"
+
+#include <utility>
+
+namespace tockwell {
+
+WakeRequests::WakeRequests(std::unique_ptr<WakeTimer> timer, std::unique_ptr<AwakeHold> hold,
+                           std::chrono::seconds lead)
+    : timer_(std::move(timer)), hold_(std::move(hold)), lead_(lead) {}
+
+WakeRequests::~WakeRequests() {
+  Withdraw();
+}
+
+void WakeRequests::Follow(std::optional<TimePoint> next_ring) {
+  const bool rearm = std::exchange(rearm_, false);
+  if (next_ring == armed_ring_ && !rearm) {
+    return;
+  }
+  const bool moved = next_ring != armed_ring_;
+  armed_ring_ = next_ring;
+  if (!next_ring) {
+    announce_ = false;  // nothing to wake for: nothing to tell
+  }
+  if (!timer_) {
+    return;
+  }
+  if (next_ring) {
+    timer_->Arm(*next_ring - lead_.count());
+  } else if (moved) {
+    timer_->Cancel();
+  }
+}
+
+void WakeRequests::AnnounceNextAnswer() {
+  announce_ = true;
+  rearm_ = true;
+}
+
+std::optional<std::u16string> WakeRequests::Tick(TimePoint now) {
+  // Woken for the alarm, a computer falls asleep again unless something says it is in use.
+  const bool waiting_for_ring =
+      armed_ring_ && now >= *armed_ring_ - lead_.count() && now < *armed_ring_;
+  Hold(ringing_           ? AwakeHold::Level::kSystemAndDisplay
+       : waiting_for_ring ? AwakeHold::Level::kSystem
+                          : AwakeHold::Level::kNone);
+  if (!timer_) {
+    return std::nullopt;
+  }
+  const std::optional<WakeTimer::Report> report = timer_->TakeReport();
+  if (!report || !std::exchange(announce_, false) ||
+      report->outcome != WakeTimer::Outcome::kRefused) {
+    return std::nullopt;
+  }
+  return report->reason;
+}
+
+void WakeRequests::Ringing(bool ringing) {
+  ringing_ = ringing;
+  if (ringing) {
+    Hold(AwakeHold::Level::kSystemAndDisplay);
+  } else {
+    Hold(AwakeHold::Level::kNone);
+  }
+}
+
+void WakeRequests::Withdraw() {
+  ringing_ = false;
+  Hold(AwakeHold::Level::kNone);
+  if (timer_ && armed_ring_) {
+    timer_->Cancel();
+  }
+  armed_ring_.reset();
+  announce_ = false;
+}
+
+void WakeRequests::Hold(AwakeHold::Level level) {
+  if (!hold_ || level == held_) {
+    return;
+  }
+  held_ = level;
+  hold_->Hold(level);
+}
+
+}  // namespace tockwell

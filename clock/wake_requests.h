@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "awake_hold.h"
+#include "local_time.h"
+#include "wake_timer.h"
+
+namespace tockwell {
+
+// Keeps the system's wake request and awake hold in step with the alarm. The system is asked
+// only when what the clock needs changes; following the same next ring again costs nothing.
+class WakeRequests {
+ public:
+  WakeRequests(std::unique_ptr<WakeTimer> timer, std::unique_ptr<AwakeHold> hold,
+               std::chrono::seconds lead);
+  ~WakeRequests();
+  WakeRequests(const WakeRequests&) = delete;
+  WakeRequests& operator=(const WakeRequests&) = delete;
+
+  // The instant of the next ring, or nothing: asks for a wake `lead` before it, replaces an
+  // earlier request when it moved, withdraws it when there is none.
+  void Follow(std::optional<TimePoint> next_ring);
+  // The next report of the system is told even when the ring did not move: the user has just
+  // switched the alarm on and must learn whether the computer will be woken.
+  void AnnounceNextAnswer();
+  // Once per tick: holds the computer awake from the wake instant until the ring, and says, once,
+  // why the system refused a wake the user was to be told of.
+  std::optional<std::u16string> Tick(TimePoint now);
+  // The computer and its screen stay on while the alarm rings.
+  void Ringing(bool ringing);
+  // Withdraws everything, as at the clock's close.
+  void Withdraw();
+
+ private:
+  void Hold(AwakeHold::Level level);
+
+  std::unique_ptr<WakeTimer> timer_;
+  std::unique_ptr<AwakeHold> hold_;
+  std::chrono::seconds lead_;
+  std::optional<TimePoint> armed_ring_;
+  bool announce_ = false;
+  bool rearm_ = false;
+  bool ringing_ = false;
+  AwakeHold::Level held_ = AwakeHold::Level::kNone;
+};
+
+}  // namespace tockwell

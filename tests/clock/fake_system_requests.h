@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "awake_hold.h"
+#include "wake_timer.h"
+
+namespace tockwell::testing {
+
+// What the clock asked of the system, one line per request, in order.
+struct SystemLog {
+  std::vector<std::string> requests;
+  // The answer the system gives to the next Arm, taken at the next TakeReport.
+  std::optional<WakeTimer::Report> next_answer = WakeTimer::Report{};
+  std::optional<WakeTimer::Report> pending;
+};
+
+class FakeWakeTimer final : public WakeTimer {
+ public:
+  explicit FakeWakeTimer(std::shared_ptr<SystemLog> log) : log_(std::move(log)) {}
+  void Arm(TimePoint wake_at) override {
+    log_->requests.push_back("Arm " + std::to_string(wake_at));
+    log_->pending = log_->next_answer;
+  }
+  void Cancel() override { log_->requests.emplace_back("Cancel"); }
+  std::optional<Report> TakeReport() override { return std::exchange(log_->pending, std::nullopt); }
+
+ private:
+  std::shared_ptr<SystemLog> log_;
+};
+
+class FakeAwakeHold final : public AwakeHold {
+ public:
+  explicit FakeAwakeHold(std::shared_ptr<SystemLog> log) : log_(std::move(log)) {}
+  void Hold(Level level) override {
+    static constexpr const char* kNames[] = {"Hold none", "Hold system", "Hold system+display"};
+    log_->requests.emplace_back(kNames[static_cast<int>(level)]);
+  }
+
+ private:
+  std::shared_ptr<SystemLog> log_;
+};
+
+}  // namespace tockwell::testing

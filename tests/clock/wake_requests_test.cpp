@@ -1,0 +1,113 @@
+#include "wake_requests.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_system_requests.h"
+
+namespace tockwell {
+namespace {
+
+using testing::SystemLog;
+using Requests = std::vector<std::string>;
+
+constexpr std::chrono::seconds kLead{60};
+constexpr TimePoint kRing = 1'000'000;
+
+class WakeRequestsTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Take() { return std::exchange(log_->requests, {}); }
+
+  std::shared_ptr<SystemLog> log_ = std::make_shared<SystemLog>();
+  WakeRequests wake_{std::make_unique<testing::FakeWakeTimer>(log_),
+                     std::make_unique<testing::FakeAwakeHold>(log_), kLead};
+};
+
+TEST_F(WakeRequestsTest, AsksOnlyWhenTheNextRingChanges) {
+  wake_.Follow(std::nullopt);
+  EXPECT_EQ(Take(), Requests{}) << "nothing armed, nothing to withdraw";
+  wake_.Follow(kRing);
+  EXPECT_EQ(Take(), Requests{"Arm 999940"});
+  wake_.Follow(kRing);
+  EXPECT_EQ(Take(), Requests{}) << "the same ring at every tick asks nothing";
+  wake_.Follow(kRing + 3600);
+  EXPECT_EQ(Take(), Requests{"Arm 1003540"});
+  wake_.Follow(std::nullopt);
+  EXPECT_EQ(Take(), Requests{"Cancel"});
+  wake_.Follow(kRing);
+  wake_.Withdraw();
+  EXPECT_EQ(Take(), (Requests{"Arm 999940", "Cancel"}));
+}
+
+TEST_F(WakeRequestsTest, ClosingWithdrawsTheWakeAndTheHold) {
+  auto log = std::make_shared<SystemLog>();
+  {
+    WakeRequests wake(std::make_unique<testing::FakeWakeTimer>(log),
+                      std::make_unique<testing::FakeAwakeHold>(log), kLead);
+    wake.Follow(kRing);
+    wake.Ringing(true);
+  }
+  EXPECT_EQ(log->requests, (Requests{"Arm 999940", "Hold system+display", "Hold none", "Cancel"}));
+}
+
+// The computer that was woken must not fall asleep again before the ring, and nothing is held
+// while the clock waits idle.
+TEST_F(WakeRequestsTest, HoldsTheComputerFromTheWakeUntilTheRingEnds) {
+  wake_.Follow(kRing);
+  Take();
+  const struct {
+    const char* when;
+    TimePoint now;
+    std::optional<bool> ringing;
+    Requests expected;
+  } steps[] = {
+      {"an hour before", kRing - 3600, {}, {}},
+      {"at the wake", kRing - 60, {}, {"Hold system"}},
+      {"just before the ring", kRing - 1, {}, {}},
+      {"the sound starts", kRing, true, {"Hold system+display"}},
+      {"while it rings", kRing + 30, {}, {}},
+      {"the sound stops", kRing + 31, false, {"Hold none"}},
+      {"after the ring", kRing + 32, {}, {}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.when);
+    if (step.ringing) {
+      wake_.Ringing(*step.ringing);
+    }
+    wake_.Tick(step.now);
+    EXPECT_EQ(Take(), step.expected);
+  }
+}
+
+// A refusal is told once, and only to the user who has just switched the alarm on.
+TEST_F(WakeRequestsTest, TellsARefusalOnlyAfterTheAlarmWasSwitchedOn) {
+  log_->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"no wake timers here"};
+  wake_.Follow(kRing);
+  EXPECT_EQ(wake_.Tick(kRing - 7200), std::nullopt) << "a refusal at the start is not told";
+
+  wake_.AnnounceNextAnswer();
+  wake_.Follow(kRing);
+  EXPECT_EQ(Take(), (Requests{"Arm 999940", "Arm 999940"})) << "asked again, to hear the answer";
+  EXPECT_EQ(wake_.Tick(kRing - 7199), std::u16string(u"no wake timers here"));
+  wake_.Follow(kRing + 60);
+  EXPECT_EQ(wake_.Tick(kRing - 7198), std::nullopt) << "told once";
+
+  log_->next_answer = WakeTimer::Report{};
+  wake_.AnnounceNextAnswer();
+  wake_.Follow(kRing);
+  EXPECT_EQ(wake_.Tick(kRing - 7197), std::nullopt) << "armed: nothing to tell";
+  log_->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"later"};
+  wake_.Follow(kRing + 60);
+  EXPECT_EQ(wake_.Tick(kRing - 7196), std::nullopt) << "a later refusal waits for the next switch";
+}
+
+TEST(WakeRequestsWithoutSystem, DoesWithoutATimerOrAHold) {
+  WakeRequests wake(nullptr, nullptr, kLead);
+  wake.AnnounceNextAnswer();
+  wake.Follow(kRing);
+  wake.Ringing(true);
+  EXPECT_EQ(wake.Tick(kRing), std::nullopt);
+  wake.Withdraw();
+}
+
+}  // namespace
+}  // namespace tockwell

@@ -178,7 +178,9 @@ TEST_F(ServiceManagerWakeTimerTest, AsksForATimerThatWakesTheComputerAndStartsNo
   std::string exec;
   while (g_variant_iter_next(service_properties, "(&sv)", &key, &value)) {
     if (std::string(key) == "ExecStart") {
-      exec = g_variant_print(value, FALSE);
+      char* printed = g_variant_print(value, FALSE);
+      exec = printed;
+      g_free(printed);
     }
     g_variant_unref(value);
   }

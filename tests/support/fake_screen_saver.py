@@ -5,7 +5,8 @@ inhibitions it granted. Prints "ready" once it owns the name.
     fake_screen_saver.py
 
 The extra interface org.tockwell.TestScreenSaver answers Calls(), the Inhibit and UnInhibit
-calls that the asking connection made, oldest first, as (method, parameters), and
+calls that the asking connection made, oldest first, as (method, parameters); AllCalls(),
+everyone's, as (sender, method, parameters), for a test that drives another process; and
 Inhibitions(), those granted and not released, as (cookie, application, reason).
 """
 from gi.repository import Gio, GLib
@@ -21,6 +22,7 @@ XML = """
   </interface>
   <interface name="org.tockwell.TestScreenSaver">
     <method name="Calls"><arg type="a(sv)" direction="out"/></method>
+    <method name="AllCalls"><arg type="a(ssv)" direction="out"/></method>
     <method name="Inhibitions"><arg type="a(uss)" direction="out"/></method>
   </interface>
 </node>
@@ -50,6 +52,9 @@ def call(connection, sender, path, interface, method, args, invocation):
     elif method == "Calls":
         mine = [(method, parameters) for who, method, parameters in calls if who == sender]
         invocation.return_value(GLib.Variant("(a(sv))", (mine,)))
+    elif method == "AllCalls":
+        every = [(who, method, parameters) for who, method, parameters in calls]
+        invocation.return_value(GLib.Variant("(a(ssv))", (every,)))
     elif method == "Inhibitions":
         granted = [(cookie, application, reason)
                    for cookie, (application, reason) in sorted(inhibitions.items())]

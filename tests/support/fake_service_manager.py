@@ -14,8 +14,9 @@ only with CollectMode=inactive-or-failed; jobs end after the call's reply, and J
 out only while some client has called Subscribe.
 
 The extra interface org.tockwell.TestServiceManager answers Calls(), the calls that the asking
-connection made, oldest first, as (method, parameters), and Timers(), the loaded timer units as
-(name, state, calendar event).
+connection made, oldest first, as (method, parameters); AllCalls(), everyone's, as (sender,
+method, parameters), for a test that drives another process; and Timers(), the loaded timer
+units as (name, state, calendar event).
 """
 import sys
 
@@ -40,6 +41,7 @@ XML = """
   </interface>
   <interface name="org.tockwell.TestServiceManager">
     <method name="Calls"><arg type="a(sv)" direction="out"/></method>
+    <method name="AllCalls"><arg type="a(ssv)" direction="out"/></method>
     <method name="Timers"><arg type="a(sss)" direction="out"/></method>
   </interface>
 </node>
@@ -139,6 +141,10 @@ def call(connection, sender, path, interface, method, args, invocation):
         mine = [(method, parameters if parameters.n_children() else GLib.Variant("av", []))
                 for who, method, parameters in calls if who == sender]
         invocation.return_value(GLib.Variant("(a(sv))", (mine,)))
+    elif method == "AllCalls":
+        every = [(who, method, parameters if parameters.n_children() else GLib.Variant("av", []))
+                 for who, method, parameters in calls]
+        invocation.return_value(GLib.Variant("(a(ssv))", (every,)))
     elif method == "Timers":
         timers = []
         for name, unit in sorted(units.items()):

@@ -45,8 +45,9 @@ void WaitableWakeTimer::Arm(TimePoint wake_at) {
   const DWORD error = ::GetLastError();
   if (!set) {
     report_ = Refused(u"the wake-up timer could not be set: " + SystemErrorText(error));
-  } else if (error == ERROR_NOT_SUPPORTED) {
-    // Set, but it will not bring the computer out of sleep.
+  } else if (error == ERROR_NOT_SUPPORTED || error == kResumeIgnored) {
+    // Set, but it will not bring the computer out of sleep: Windows documents the first answer,
+    // the second is the system's own status for it (Wine gives it).
     report_ = Refused(u"this computer does not let a timer wake it");
   } else {
     report_ = Report{.outcome = Outcome::kArmed, .reason = {}};

@@ -38,6 +38,9 @@ class WaitableWakeTimer final : public WakeTimer {
   void Cancel() override;
   std::optional<Report> TakeReport() override;
 
+  // ERROR_TIMER_RESUME_IGNORED, which MinGW's headers lack.
+  static constexpr DWORD kResumeIgnored = 722;
+
   // The absolute due time of an instant: 100-nanosecond steps since 1601-01-01 UTC.
   static LARGE_INTEGER DueTime(TimePoint instant);
 

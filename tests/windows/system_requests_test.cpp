@@ -121,12 +121,17 @@ TEST(WaitableWakeTimerTest, RefusalsSayWhy) {
     BOOL set_result;
     DWORD set_error;
     const char* reason_start;
+    // The system's words for the error follow the clock's own.
+    bool system_words;
   };
   const Row rows[] = {
       {"resume not supported", false, TRUE, ERROR_NOT_SUPPORTED,
-       "this computer does not let a timer wake it"},
-      {"set refused", false, FALSE, ERROR_ACCESS_DENIED, "the wake-up timer could not be set: "},
-      {"no timer", true, TRUE, ERROR_SUCCESS, "no wake-up timer could be made: "},
+       "this computer does not let a timer wake it", false},
+      {"resume ignored", false, TRUE, WaitableWakeTimer::kResumeIgnored,
+       "this computer does not let a timer wake it", false},
+      {"set refused", false, FALSE, ERROR_ACCESS_DENIED,
+       "the wake-up timer could not be set: ", true},
+      {"no timer", true, TRUE, ERROR_SUCCESS, "no wake-up timer could be made: ", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -140,15 +145,19 @@ TEST(WaitableWakeTimerTest, RefusalsSayWhy) {
     ASSERT_TRUE(report);
     EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);
     const std::string reason = ToUtf8(report->reason).value_or("");
-    EXPECT_EQ(reason.rfind(row.reason_start, 0), 0u) << reason;
-    // The system's words follow, not just its code.
-    EXPECT_GT(reason.size(), std::string(row.reason_start).size() + (row.set_error ? 0 : 3))
-        << reason;
+    const std::string start = row.reason_start;
+    if (row.system_words) {
+      EXPECT_EQ(reason.rfind(start, 0), 0u) << reason;
+      EXPECT_GT(reason.size(), start.size()) << reason;
+    } else {
+      EXPECT_EQ(reason, start);
+    }
     EXPECT_FALSE(timer.TakeReport());
   }
 }
 
-// Wine stands in for the system: the real calls run, whatever it answers about resume.
+// Wine stands in for the system: the real calls run. Wine 8 sets the timer and answers that it
+// ignores resume; Windows may arm it.
 TEST(WaitableWakeTimerTest, RealTimerAnswersEachArm) {
   const auto timer = OpenSystemWakeTimer();
   ASSERT_NE(timer, nullptr);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "login_start.h"
+
+namespace tockwell {
+
+// An XDG autostart entry, ${XDG_CONFIG_HOME:-~/.config}/autostart/org.quillon.Tockwell.desktop,
+// that starts one program by its absolute path. The entry counts as enabled when it names that
+// program and the desktop has not been told to skip it (Hidden, or GNOME's own switch).
+class AutostartLoginStart final : public LoginStart {
+ public:
+  static constexpr const char* kEntryName = "org.quillon.Tockwell.desktop";
+
+  explicit AutostartLoginStart(std::filesystem::path program);
+
+  bool Enabled() const override;
+  // Writes the entry whole or not at all (a temporary file renamed over it).
+  void Enable() override;
+  // Removes the entry; nothing to do when there is none.
+  void Disable() override;
+
+  // Where the entry goes, from the environment as it is now; empty without a home folder.
+  static std::filesystem::path EntryPath();
+  // One argument of an Exec key, quoted and escaped as the desktop entry specification asks,
+  // as it is written in the file.
+  static std::string ExecArgument(const std::string& argument);
+
+ private:
+  std::filesystem::path program_;
+};
+
+// The running program's absolute path (/proc/self/exe); empty when the system does not say.
+std::filesystem::path RunningProgramPath();
+
+}  // namespace tockwell

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace tockwell {
+
+// The system's words for an error code, without the closing period and line break; the code in
+// hexadecimal when the system has none.
+std::u16string SystemErrorText(DWORD code);
+
+}  // namespace tockwell

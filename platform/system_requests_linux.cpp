@@ -1,0 +1,24 @@
+#include "autostart_login_start.h"
+#include "screen_saver_hold.h"
+#include "service_manager_wake_timer.h"
+#include "system_requests.h"
+
+namespace tockwell {
+
+std::unique_ptr<WakeTimer> OpenSystemWakeTimer() {
+  return std::make_unique<ServiceManagerWakeTimer>();
+}
+
+std::unique_ptr<AwakeHold> OpenSystemAwakeHold() {
+  return std::make_unique<ScreenSaverHold>();
+}
+
+std::unique_ptr<LoginStart> OpenSystemLoginStart() {
+  std::filesystem::path program = RunningProgramPath();
+  if (program.empty()) {
+    return nullptr;
+  }
+  return std::make_unique<AutostartLoginStart>(std::move(program));
+}
+
+}  // namespace tockwell

@@ -1,0 +1,24 @@
+#include "execution_state_hold.h"
+#include "run_key_login_start.h"
+#include "system_requests.h"
+#include "waitable_wake_timer.h"
+
+namespace tockwell {
+
+std::unique_ptr<WakeTimer> OpenSystemWakeTimer() {
+  return std::make_unique<WaitableWakeTimer>();
+}
+
+std::unique_ptr<AwakeHold> OpenSystemAwakeHold() {
+  return std::make_unique<ExecutionStateHold>();
+}
+
+std::unique_ptr<LoginStart> OpenSystemLoginStart() {
+  std::wstring program = RunningProgramPath();
+  if (program.empty()) {
+    return nullptr;
+  }
+  return std::make_unique<RunKeyLoginStart>(std::move(program));
+}
+
+}  // namespace tockwell

@@ -18,7 +18,8 @@ enum class PlayerStatus {
   // the library plays, too big for its decoder, not opened within two seconds): the built-in
   // alarm tone rings in its place, until stopped.
   kPlayingTone,
-  // Neither the file nor the tone could be played on an open device.
+  // A decoder still reading the file after two seconds (it holds the player, so no tone can
+  // come), or neither the file nor the tone played on the open device.
   kUnplayableFile,
   // No sound device could be opened (or opened again after the stream was lost) in two seconds;
   // without one, neither the file nor the tone can ring.

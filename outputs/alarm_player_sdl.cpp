@@ -155,7 +155,8 @@ struct CheckedFile {
   DecoderChoice decoder;
 };
 
-// Every file-system call of a start: the open, the first bytes, the size.
+// The file-system calls of a start before the library reads the file: the open, the first
+// bytes, the size.
 std::optional<CheckedFile> CheckFile(const SoundFileOpener& open_file, const std::string& path) {
   std::optional<SoundFile> sound = open_file(path);
   if (!sound || !sound->file) {

@@ -209,12 +209,17 @@ bool AlarmClock::FollowSound() {
   sound_status_ = status;
   switch (status) {
     case SoundStatus::kPlaying:
+    case SoundStatus::kPlayingTone:
       start_unsettled_ = false;
       loss_shown_ = false;
       flags_.ringing = 1;
       if (!alarm_shown_) {
         alarm_shown_ = true;
         view_.AlarmStarted();
+      }
+      // The tone wakes the user; the box, over the ringing alarm, says why the file did not.
+      if (status == SoundStatus::kPlayingTone && !std::exchange(file_failure_shown_, true)) {
+        ShowSoundError(std::u16string(kSoundErrorMessage));
       }
       return true;
     case SoundStatus::kUnplayableFile:
@@ -223,6 +228,7 @@ bool AlarmClock::FollowSound() {
                                                                     : kSoundErrorMessage);
       if (std::exchange(start_unsettled_, false)) {
         flags_.ringing = 0;
+        file_failure_shown_ = file_failure_shown_ || status == SoundStatus::kUnplayableFile;
         // The pause keeps a failing start from being tried again within the alarm second. A
         // failure learned after that second needs none, and the display would stand still
         // for nothing.
@@ -296,6 +302,7 @@ void AlarmClock::StopSound() {
   sound_status_ = SoundStatus::kSilent;
   start_unsettled_ = false;
   loss_shown_ = false;
+  file_failure_shown_ = false;
   if (std::exchange(alarm_shown_, false)) {
     view_.AlarmStopped();
   }
@@ -384,6 +391,7 @@ bool AlarmClock::StartAlarmSound(const std::u16string& sound_file) {
   // Whatever the sound says next, even what it said before this start, is this start's outcome.
   sound_status_ = SoundStatus::kStarting;
   start_unsettled_ = true;
+  file_failure_shown_ = false;
   start_second_ = *last_seen_second_;
   return true;
 }

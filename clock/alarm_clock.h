@@ -33,12 +33,14 @@ class AlarmClock final : private ClockTickSink {
   //
   // The sound starts in the background: the run that starts it sets `ringing` as soon as the
   // start is under way, so no later run starts it again, and each run then asks the sound how
-  // the start went. A start that fails (the file does not play, or no device opened within the
-  // player's two seconds) takes the tick's failure path in the run that learns of it: `ringing`
-  // back to 0 and the message, with the pause only while the alarm second lasts. A start
-  // reported failed that gets through later, and a lost stream that the player opens again, ring
-  // on; a lost stream that cannot be opened again is shown, and `ringing` stays until "Stop sound",
-  // while the player keeps trying.
+  // the start went. A start that fails (no device opened within the player's two seconds, or
+  // neither the file nor the tone played on it) takes the tick's failure path in the run that
+  // learns of it: `ringing` back to 0 and the message, with the pause only while the alarm second
+  // lasts. A start reported failed that gets through later, and a lost stream that the player opens
+  // again, ring on; a lost stream that cannot be opened again is shown, and `ringing` stays until
+  // "Stop sound", while the player keeps trying. A file that cannot play, with the built-in tone
+  // ringing in its place, rings as the file would, and the file's failure is shown once for the
+  // start, with no pause.
   bool Tick();
   // How long the front end's one-shot timer waits for the next tick: until just after the wall
   // clock's next whole second, so that each second is shown as it begins.
@@ -120,6 +122,8 @@ class AlarmClock final : private ClockTickSink {
   // AlarmStarted was told and AlarmStopped not yet.
   bool alarm_shown_ = false;
   bool loss_shown_ = false;
+  // This start's file failure was shown; the tone that rings in its place shows it no more.
+  bool file_failure_shown_ = false;
   // Error boxes are modal and ticks run inside them: a voice failure waits for the open box.
   bool error_box_open_ = false;
   std::optional<TimePoint> snoozed_until_;

@@ -6,7 +6,8 @@
 
 namespace tockwell {
 
-enum class SoundStatus { kSilent, kStarting, kPlaying, kUnplayableFile, kNoDevice };
+// kPlayingTone: the file cannot play, and the built-in alarm tone rings in its place.
+enum class SoundStatus { kSilent, kStarting, kPlaying, kPlayingTone, kUnplayableFile, kNoDevice };
 
 // What the clock needs of the sound system while it is open: loop one file, and stop it.
 // Opening the sound system is constructing one; closing it is destroying it.

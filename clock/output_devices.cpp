@@ -33,6 +33,8 @@ SoundStatus SoundStatusOf(PlayerStatus status) {
       return SoundStatus::kStarting;
     case PlayerStatus::kPlaying:
       return SoundStatus::kPlaying;
+    case PlayerStatus::kPlayingTone:
+      return SoundStatus::kPlayingTone;
     case PlayerStatus::kUnplayableFile:
       return SoundStatus::kUnplayableFile;
     case PlayerStatus::kNoDevice:

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "sound_file.h"
 
 namespace tockwell {
 
@@ -10,19 +14,30 @@ enum class PlayerStatus {
   // Opening the device and loading the file, for at most two seconds.
   kStarting,
   kPlaying,
+  // The file cannot play, for any reason of the file (missing, not a regular file, not a sound
+  // the library plays, too big for its decoder, not opened within two seconds): the built-in
+  // alarm tone rings in its place, until stopped.
+  kPlayingTone,
+  // A decoder still reading the file after two seconds (it holds the player, so no tone can
+  // come), or neither the file nor the tone played on the open device.
   kUnplayableFile,
-  // The file is fine, but no sound device could be opened (or opened again after the stream was
-  // lost) in two seconds.
+  // No sound device could be opened (or opened again after the stream was lost) in two seconds;
+  // without one, neither the file nor the tone can ring.
   kNoDevice,
 };
 
-// Plays the alarm file in a loop until stopped. The sound library is opened, and the file read,
-// by a thread of the player's own, so a stuck sound server or file never holds up the caller.
-// Costs nothing while idle: the library is loaded at the first start, and the audio device is
-// open only while a sound rings. No operation throws.
+// Opens the alarm's file by its UTF-8 name. A test stands in for a file system that does not
+// answer with one that blocks.
+using SoundFileOpener = std::function<std::optional<SoundFile>(const std::string& utf8_path)>;
+
+// Plays the alarm file in a loop until stopped, and the built-in alarm tone when the file cannot
+// play. The sound library is opened, and the file opened and read, off the caller's thread, so
+// a stuck sound server or file system never holds up the caller. Costs nothing while idle: the
+// library is loaded at the first start, and the audio device is open only while a sound rings.
+// No operation throws.
 class AlarmPlayer {
  public:
-  AlarmPlayer();
+  explicit AlarmPlayer(SoundFileOpener open_file = OpenRegularFile);
   ~AlarmPlayer();  // shuts down if Shutdown was not called
   AlarmPlayer(const AlarmPlayer&) = delete;
   AlarmPlayer& operator=(const AlarmPlayer&) = delete;
@@ -30,8 +45,8 @@ class AlarmPlayer {
   // Lets starts through; before it and after Shutdown, every Start returns false. Loads nothing:
   // the library and the player's thread come with the first start.
   void Init();
-  // Starts the file looping, in the background; false at once for a path that names no regular
-  // file, and then nothing plays. Otherwise Status follows the start.
+  // Starts the file looping, in the background, and returns at once without touching the file
+  // system: true, unless the player is not initialised. Status follows the start.
   bool Start(const std::u16string& path);
   // A stream lost while ringing (the sound server restarted, the device gone) is opened again;
   // until it is, this says kStarting, and kNoDevice once that has failed for two seconds.

@@ -5,10 +5,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "alarm_player.h"
+#include "alarm_tone.h"
 #include "decoder_choice.h"
 #include "mixer_library.h"
 #include "sound_file.h"
@@ -40,13 +43,21 @@ std::mutex& LibraryLock() {
 
 enum class Stage {
   kIdle,
-  kCheckingFile,
+  // Asked for; the player's thread has not taken the request yet.
+  kQueued,
   kOpeningDevice,
+  // The device is open; the file is being opened and looked at, by a thread of its own.
+  kCheckingFile,
   kLoadingFile,
   kPlaying,
+  kPlayingTone,
   kUnplayableFile,
   kNoDevice,
 };
+
+bool IsHeard(Stage stage) {
+  return stage == Stage::kPlaying || stage == Stage::kPlayingTone;
+}
 
 bool IsFailure(Stage stage) {
   return stage == Stage::kUnplayableFile || stage == Stage::kNoDevice;
@@ -122,6 +133,12 @@ struct MusicDeleter {
 };
 using Music = std::unique_ptr<Mix_Music, MusicDeleter>;
 
+struct ChunkDeleter {
+  const MixerLibrary* library = nullptr;
+  void operator()(Mix_Chunk* chunk) const noexcept { library->FreeChunk(chunk); }
+};
+using Chunk = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
+
 struct RWopsDeleter {
   const MixerLibrary* library = nullptr;
   void operator()(SDL_RWops* stream) const noexcept { library->RWclose(stream); }
@@ -132,17 +149,44 @@ void RecordMix(void* last_mix, Uint8*, int) {
   static_cast<std::atomic<Clock::rep>*>(last_mix)->store(Clock::now().time_since_epoch().count());
 }
 
+// An open file that may go to the library, and the decoder that will read it.
+struct CheckedFile {
+  SoundFile sound;
+  DecoderChoice decoder;
+};
+
+// The file-system calls of a start before the library reads the file: the open, the first
+// bytes, the size.
+std::optional<CheckedFile> CheckFile(const SoundFileOpener& open_file, const std::string& path) {
+  std::optional<SoundFile> sound = open_file(path);
+  if (!sound || !sound->file) {
+    return std::nullopt;
+  }
+  std::string head(kHeadBytes, '\0');
+  head.resize(std::fread(head.data(), 1, head.size(), sound->file.get()));
+  const DecoderChoice decoder = ChooseDecoder(path, head);
+  if ((!decoder.streamed && sound->size > kWholeFileDecoderLimit) ||
+      std::fseek(sound->file.get(), 0, SEEK_SET) != 0) {
+    return std::nullopt;
+  }
+  return CheckedFile{std::move(*sound), decoder};
+}
+
 }  // namespace
 
 // What the caller and the player's thread share. The thread holds it too, so that a thread left
 // behind by Shutdown never outlives it.
 struct AlarmPlayer::Shared {
+  explicit Shared(SoundFileOpener opener) : open_file(std::move(opener)) {}
+
+  const SoundFileOpener open_file;
   mutable std::mutex mutex;
   std::condition_variable wake;
   std::condition_variable finished_changed;
   // Every Start and Stop is a new request; the thread serves the latest one.
   std::uint64_t request = 0;
-  std::string path;  // empty: silence
+  bool ring = false;
+  std::string path;  // empty while ringing: a name that names no file
   Stage stage = Stage::kIdle;
   Clock::time_point deadline;
   bool initialised = false;
@@ -150,6 +194,11 @@ struct AlarmPlayer::Shared {
   bool finished = false;
   std::thread thread;
   std::atomic<Clock::rep> last_mix{0};
+  // The file check that an attempt waits for; one that ends after its attempt gave up on it is
+  // dropped, and its file closed.
+  std::uint64_t checks = 0;
+  std::uint64_t awaited_check = 0;
+  std::optional<std::optional<CheckedFile>> check_result;
 
   // A stage that a request reached, unless a newer request came meanwhile.
   void Publish(std::uint64_t served, Stage reached) {
@@ -162,12 +211,68 @@ struct AlarmPlayer::Shared {
     stage = first;
     deadline = Clock::now() + kStartDeadline;
   }
+  bool Superseded(std::uint64_t served) const {
+    const std::lock_guard lock(mutex);
+    return served != request;
+  }
 };
 
 namespace {
 
-// The sound that rings: the audio driver, the device with its mixing thread, and the music,
-// torn down in reverse order. Lives on the player's thread only.
+// The file is opened on a thread of its own: an open on a network share that does not answer
+// blocks for as long as the share hangs and cannot be interrupted, and the player's thread must
+// stay free to ring the tone when it gives up on the file.
+template <typename Shared>
+void CheckInBackground(const std::shared_ptr<Shared>& shared, const std::string& path) {
+  std::uint64_t number = 0;
+  {
+    const std::lock_guard lock(shared->mutex);
+    number = ++shared->checks;
+    shared->awaited_check = number;
+    shared->check_result.reset();
+  }
+  const auto check = [shared, path, number] {
+    std::optional<CheckedFile> checked = CheckFile(shared->open_file, path);
+    const std::lock_guard lock(shared->mutex);
+    if (shared->awaited_check == number) {
+      shared->check_result.emplace(std::move(checked));
+      shared->wake.notify_all();
+    }
+  };
+  try {
+    std::thread(check).detach();
+  } catch (const std::system_error&) {
+    const std::lock_guard lock(shared->mutex);
+    shared->check_result.emplace(std::nullopt);
+  }
+}
+
+// The checked file, or nothing when the check failed, did not end by `give_up`, or a newer
+// request came.
+template <typename Shared>
+std::optional<CheckedFile> AwaitCheck(Shared& shared, std::uint64_t served,
+                                      Clock::time_point give_up) {
+  std::unique_lock lock(shared.mutex);
+  shared.wake.wait_until(
+      lock, give_up, [&] { return shared.check_result.has_value() || shared.request != served; });
+  shared.awaited_check = 0;
+  std::optional<CheckedFile> checked;
+  if (shared.check_result) {
+    checked = std::move(*shared.check_result);
+  }
+  shared.check_result.reset();
+  return checked;
+}
+
+template <typename Shared>
+void DropCheck(Shared& shared) {
+  const std::lock_guard lock(shared.mutex);
+  shared.awaited_check = 0;
+  shared.check_result.reset();
+}
+
+// The sound that rings: the audio driver, the device with its mixing thread, and the music or
+// the tone, torn down in reverse order. Lives on the player's thread only.
 class Playback {
  public:
   Playback() = default;
@@ -175,7 +280,7 @@ class Playback {
   Playback(const Playback&) = delete;
   Playback& operator=(const Playback&) = delete;
 
-  bool open() const { return static_cast<bool>(music_); }
+  bool open() const { return music_ || tone_; }
 
   // A device that SDL found gone stops, though its mixer goes on running; a server that no
   // longer takes samples stops the mixer.
@@ -198,11 +303,13 @@ class Playback {
     return true;
   }
 
-  // Plays the file in a loop: kPlaying, or the failure with nothing held.
+  // Plays the file in a loop, or the tone when the file cannot play or is not checked by
+  // `give_up`: kPlaying or kPlayingTone, or the failure with nothing held.
   template <typename Shared>
-  Stage Open(const std::string& path, Shared& shared, std::uint64_t request) {
-    Stage reached = TryOpen(path, shared, request);
-    if (reached != Stage::kPlaying) {
+  Stage Open(const std::string& path, const std::shared_ptr<Shared>& shared, std::uint64_t request,
+             Clock::time_point give_up) {
+    const Stage reached = TryOpen(path, shared, request, give_up);
+    if (!IsHeard(reached)) {
       Close();
     }
     return reached;
@@ -211,30 +318,47 @@ class Playback {
   void Close() {
     const std::lock_guard lock(LibraryLock());
     music_.reset();
+    tone_.reset();
     device_.Reset();
     audio_system_.Reset();
   }
 
  private:
   template <typename Shared>
-  Stage TryOpen(const std::string& path, Shared& shared, std::uint64_t request) {
-    std::optional<SoundFile> sound = OpenRegularFile(path);
-    if (!sound) {
-      return Stage::kUnplayableFile;
+  Stage TryOpen(const std::string& path, const std::shared_ptr<Shared>& shared,
+                std::uint64_t request, Clock::time_point give_up) {
+    // The file is looked at while the device opens.
+    if (!path.empty()) {
+      CheckInBackground(shared, path);
     }
-    std::string head(kHeadBytes, '\0');
-    head.resize(std::fread(head.data(), 1, head.size(), sound->file.get()));
-    const DecoderChoice decoder = ChooseDecoder(path, head);
-    if ((!decoder.streamed && sound->size > kWholeFileDecoderLimit) ||
-        std::fseek(sound->file.get(), 0, SEEK_SET) != 0) {
-      return Stage::kUnplayableFile;
+    shared->Publish(request, Stage::kOpeningDevice);
+    if (!OpenDevice(*shared)) {
+      DropCheck(*shared);
+      return Stage::kNoDevice;
     }
+    shared->Publish(request, Stage::kCheckingFile);
+    std::optional<CheckedFile> file;
+    if (!path.empty()) {
+      file = AwaitCheck(*shared, request, give_up);
+    }
+    if (shared->Superseded(request)) {
+      return Stage::kIdle;
+    }
+    if (file) {
+      shared->Publish(request, Stage::kLoadingFile);
+      if (PlayFile(std::move(*file), *shared)) {
+        return Stage::kPlaying;
+      }
+    }
+    return PlayTone(*shared) ? Stage::kPlayingTone : Stage::kUnplayableFile;
+  }
 
-    shared.Publish(request, Stage::kOpeningDevice);
+  template <typename Shared>
+  bool OpenDevice(Shared& shared) {
     const std::lock_guard lock(LibraryLock());
     const MixerLibrary* library = LoadMixerLibrary();
     if (library == nullptr) {
-      return Stage::kNoDevice;
+      return false;
     }
     library_ = library;
     // Otherwise SDL installs its own SIGINT/SIGTERM handlers and the program ignores them.
@@ -243,41 +367,83 @@ class Playback {
     // The driver is chosen afresh at each start, so a sound server that came up after the clock
     // is found.
     if (library->InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      return Stage::kNoDevice;
+      return false;
     }
     audio_system_ = SetUp(library, &QuitAudioSystem);
     if (library->OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
-      return Stage::kNoDevice;
+      return false;
     }
     device_ = SetUp(library, &CloseAudioDevice);
     library->AllocateChannels(kMixerChannels);
-
-    shared.Publish(request, Stage::kLoadingFile);
-    // The library reads the very file that was checked, not whatever the name points to now.
-    Stream stream(library->RWFromFP(sound->file.get(), SDL_TRUE), RWopsDeleter{library});
-    if (!stream) {
-      return Stage::kUnplayableFile;
-    }
-    sound->file.release();
-    // The library closes the stream itself, whether the load succeeds or not.
-    music_ = Music(library->LoadMUSType_RW(
-                       stream.release(), static_cast<Mix_MusicType>(MixerType(decoder.format)), 1),
-                   MusicDeleter{library});
-    if (!music_) {
-      return Stage::kUnplayableFile;
-    }
     shared.last_mix.store(Clock::now().time_since_epoch().count());
     library->SetPostMix(&RecordMix, &shared.last_mix);
-    if (library->PlayMusic(music_.get(), -1) != 0 || library->PlayingMusic() == 0) {
-      return Stage::kUnplayableFile;
+    return true;
+  }
+
+  template <typename Shared>
+  bool PlayFile(CheckedFile file, Shared& shared) {
+    const std::lock_guard lock(LibraryLock());
+    // The library reads the very file that was checked, not whatever the name points to now.
+    Stream stream(library_->RWFromFP(file.sound.file.get(), SDL_TRUE), RWopsDeleter{library_});
+    if (!stream) {
+      return false;
     }
-    return Stage::kPlaying;
+    file.sound.file.release();
+    // The library closes the stream itself, whether the load succeeds or not.
+    music_ =
+        Music(library_->LoadMUSType_RW(
+                  stream.release(), static_cast<Mix_MusicType>(MixerType(file.decoder.format)), 1),
+              MusicDeleter{library_});
+    if (!music_) {
+      return false;
+    }
+    shared.last_mix.store(Clock::now().time_since_epoch().count());
+    if (library_->PlayMusic(music_.get(), -1) != 0 || library_->PlayingMusic() == 0) {
+      music_.reset();
+      return false;
+    }
+    return true;
+  }
+
+  template <typename Shared>
+  bool PlayTone(Shared& shared) {
+    const std::lock_guard lock(LibraryLock());
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    // The mixer plays a chunk's samples as they are: they must be in the device's own format.
+    if (library_->QuerySpec(&frequency, &format, &channels) == 0 || format != AUDIO_S16SYS) {
+      return false;
+    }
+    tone_.reset();
+    if (frequency != tone_frequency_ || channels != tone_channels_) {
+      tone_samples_ = AlarmToneLoop(frequency, channels);
+      tone_frequency_ = frequency;
+      tone_channels_ = channels;
+    }
+    if (tone_samples_.empty()) {
+      return false;
+    }
+    tone_ = Chunk(
+        library_->QuickLoad_RAW(reinterpret_cast<Uint8*>(tone_samples_.data()),
+                                static_cast<Uint32>(tone_samples_.size() * sizeof(std::int16_t))),
+        ChunkDeleter{library_});
+    if (!tone_) {
+      return false;
+    }
+    shared.last_mix.store(Clock::now().time_since_epoch().count());
+    return library_->PlayChannel(-1, tone_.get(), -1) >= 0;
   }
 
   const MixerLibrary* library_ = nullptr;
+  // Made at the first tone in the device's format and kept: the chunk plays from it in place.
+  std::vector<std::int16_t> tone_samples_;
+  int tone_frequency_ = 0;
+  int tone_channels_ = 0;
   SetUp audio_system_;
   SetUp device_;
   Music music_;
+  Chunk tone_;
 };
 
 }  // namespace
@@ -288,15 +454,16 @@ template <typename Shared>
 void Serve(const std::shared_ptr<Shared>& shared) {
   Playback playback;
   std::uint64_t served = 0;
+  bool ring = false;
   std::string path;
   // Once the sound of the current request has been heard, a lost stream is opened again until
   // the request ends.
   bool heard = false;
   Clock::time_point retry_at;
 
-  const auto attempt = [&] {
-    const Stage reached = playback.Open(path, *shared, served);
-    heard = heard || reached == Stage::kPlaying;
+  const auto attempt = [&](Clock::time_point give_up) {
+    const Stage reached = playback.Open(path, shared, served, give_up);
+    heard = heard || IsHeard(reached);
     retry_at = Clock::now() + kRestartRetryPeriod;
     shared->Publish(served, reached);
   };
@@ -305,24 +472,27 @@ void Serve(const std::shared_ptr<Shared>& shared) {
   while (!shared->quit) {
     if (shared->request != served) {
       served = shared->request;
+      ring = shared->ring;
       path = shared->path;
+      const Clock::time_point give_up = shared->deadline;
       heard = false;
       lock.unlock();
       playback.Close();
-      if (!path.empty()) {
-        attempt();
+      if (ring) {
+        attempt(give_up);
       }
       lock.lock();
     } else if (playback.Lost(*shared)) {
       // The file played: a restart that does not get through blames the device.
       shared->BeginStart(Stage::kOpeningDevice);
+      const Clock::time_point give_up = shared->deadline;
       lock.unlock();
       playback.Close();
-      attempt();
+      attempt(give_up);
       lock.lock();
     } else if (heard && IsFailure(shared->stage) && Clock::now() >= retry_at) {
       lock.unlock();
-      attempt();
+      attempt(Clock::now() + kStartDeadline);
       lock.lock();
     } else if (playback.open() || heard) {
       shared->wake.wait_for(lock, kWatchPeriod);
@@ -339,7 +509,8 @@ void Serve(const std::shared_ptr<Shared>& shared) {
 
 }  // namespace
 
-AlarmPlayer::AlarmPlayer() : shared_(std::make_shared<Shared>()) {}
+AlarmPlayer::AlarmPlayer(SoundFileOpener open_file)
+    : shared_(std::make_shared<Shared>(std::move(open_file))) {}
 
 AlarmPlayer::~AlarmPlayer() {
   Shutdown();
@@ -351,12 +522,11 @@ void AlarmPlayer::Init() {
 }
 
 bool AlarmPlayer::Start(const std::u16string& path) {
-  // File names on this system are UTF-8 bytes; an embedded NUL would name another file.
+  // File names on this system are UTF-8 bytes; an embedded NUL would name another file. A name
+  // that names no file rings the tone at once; any other is opened on the player's side.
   const std::optional<std::string> file_name = ToUtf8(path);
   const bool nameable =
       file_name && !file_name->empty() && file_name->find('\0') == std::string::npos;
-  // Only the check that cannot wait runs here: the file is read on the player's thread.
-  const bool regular = nameable && OpenRegularFile(*file_name).has_value();
 
   Shared& shared = *shared_;
   const std::lock_guard lock(shared.mutex);
@@ -364,14 +534,9 @@ bool AlarmPlayer::Start(const std::u16string& path) {
     return false;
   }
   ++shared.request;
-  if (!regular) {
-    shared.path.clear();
-    shared.stage = Stage::kIdle;
-    shared.wake.notify_all();
-    return false;
-  }
-  shared.path = *file_name;
-  shared.BeginStart(Stage::kCheckingFile);
+  shared.ring = true;
+  shared.path = nameable ? *file_name : std::string();
+  shared.BeginStart(Stage::kQueued);
   if (!shared.thread.joinable()) {
     shared.thread = std::thread([shared = shared_] { Serve(shared); });
   }
@@ -385,13 +550,19 @@ PlayerStatus AlarmPlayer::Status() const {
   switch (shared_->stage) {
     case Stage::kIdle:
       return PlayerStatus::kSilent;
-    case Stage::kCheckingFile:
-    case Stage::kLoadingFile:
-      return late ? PlayerStatus::kUnplayableFile : PlayerStatus::kStarting;
+    case Stage::kQueued:
     case Stage::kOpeningDevice:
       return late ? PlayerStatus::kNoDevice : PlayerStatus::kStarting;
+    // The player's thread gives up on the file by itself at the deadline and rings the tone.
+    case Stage::kCheckingFile:
+      return PlayerStatus::kStarting;
+    // A decoder stuck in the file holds the player's thread: no tone can come.
+    case Stage::kLoadingFile:
+      return late ? PlayerStatus::kUnplayableFile : PlayerStatus::kStarting;
     case Stage::kPlaying:
       return PlayerStatus::kPlaying;
+    case Stage::kPlayingTone:
+      return PlayerStatus::kPlayingTone;
     case Stage::kUnplayableFile:
       return PlayerStatus::kUnplayableFile;
     case Stage::kNoDevice:
@@ -403,6 +574,7 @@ PlayerStatus AlarmPlayer::Status() const {
 void AlarmPlayer::Stop() {
   const std::lock_guard lock(shared_->mutex);
   ++shared_->request;
+  shared_->ring = false;
   shared_->path.clear();
   shared_->stage = Stage::kIdle;
   shared_->wake.notify_all();
@@ -414,6 +586,7 @@ void AlarmPlayer::Shutdown() {
   shared.initialised = false;
   shared.quit = true;
   ++shared.request;
+  shared.ring = false;
   shared.path.clear();
   shared.stage = Stage::kIdle;
   shared.wake.notify_all();

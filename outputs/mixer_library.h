@@ -24,6 +24,10 @@ struct MixerLibrary {
   decltype(&Mix_PlayMusic) PlayMusic;
   decltype(&Mix_PlayingMusic) PlayingMusic;
   decltype(&Mix_SetPostMix) SetPostMix;
+  decltype(&Mix_QuerySpec) QuerySpec;
+  decltype(&Mix_QuickLoad_RAW) QuickLoad_RAW;
+  decltype(&Mix_FreeChunk) FreeChunk;
+  decltype(&Mix_PlayChannel) PlayChannel;
 };
 
 // The library, loaded on the first call and kept for the rest of the process; null when it

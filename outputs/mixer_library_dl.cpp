@@ -39,7 +39,11 @@ const MixerLibrary* Load() {
                         Find(library, "Mix_FreeMusic", functions.FreeMusic) &&
                         Find(library, "Mix_PlayMusic", functions.PlayMusic) &&
                         Find(library, "Mix_PlayingMusic", functions.PlayingMusic) &&
-                        Find(library, "Mix_SetPostMix", functions.SetPostMix);
+                        Find(library, "Mix_SetPostMix", functions.SetPostMix) &&
+                        Find(library, "Mix_QuerySpec", functions.QuerySpec) &&
+                        Find(library, "Mix_QuickLoad_RAW", functions.QuickLoad_RAW) &&
+                        Find(library, "Mix_FreeChunk", functions.FreeChunk) &&
+                        Find(library, "Mix_PlayChannel", functions.PlayChannel);
   return complete ? &loaded : nullptr;
 }
 

@@ -20,6 +20,10 @@ const MixerLibrary* LoadMixerLibrary() {
       .PlayMusic = &Mix_PlayMusic,
       .PlayingMusic = &Mix_PlayingMusic,
       .SetPostMix = &Mix_SetPostMix,
+      .QuerySpec = &Mix_QuerySpec,
+      .QuickLoad_RAW = &Mix_QuickLoad_RAW,
+      .FreeChunk = &Mix_FreeChunk,
+      .PlayChannel = &Mix_PlayChannel,
   };
   return &library;
 }

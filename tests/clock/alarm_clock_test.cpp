@@ -256,6 +256,63 @@ TEST_F(AlarmClockTest, StartThatFailsLaterWithinTheAlarmSecondStillPauses) {
   EXPECT_EQ(log_->calls, (Calls{"ShowTime 07:30:00", "Pause 1000", kSoundError}));
 }
 
+// The file cannot play and the player rings its tone instead: the alarm rings as for the file
+// (ringing, the view told, Stop silences), and the box says why, once, with no pause.
+TEST_F(AlarmClockTest, ToneInPlaceOfTheFileRingsUntilStoppedAndShowsWhyOnce) {
+  const struct {
+    const char* name;
+    bool settles_in_a_later_second;
+    Calls first_run;
+    Calls settling_run;
+  } rows[] = {
+      {"tone at once",
+       false,
+       {"ShowTime 07:30:00", "Start bell.mp3", "AlarmStarted", kSoundError, "ShowTime 07:30:00",
+        "ErrorBoxClosed"},
+       {}},
+      {"tone after the player gave up on the file",
+       true,
+       {"ShowTime 07:30:00", "Start bell.mp3"},
+       {"ShowTime 07:30:02", "AlarmStarted", kSoundError, "ShowTime 07:30:02", "ErrorBoxClosed"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Seed(ArmedAt(7, 30, 0));
+    log_->sound_status =
+        row.settles_in_a_later_second ? SoundStatus::kStarting : SoundStatus::kPlayingTone;
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    // A tick inside the box: the alarm rings already, nothing starts it again.
+    const TimePoint settles_at = Local(7, 30, row.settles_in_a_later_second ? 2 : 0);
+    log_->inside_error_box = [this, settles_at] {
+      SetTime(settles_at, 500ms);
+      clock_->Tick();
+    };
+    EXPECT_EQ(TickAt(Local(7, 30, 0)), row.first_run);
+    if (row.settles_in_a_later_second) {
+      log_->sound_status = SoundStatus::kPlayingTone;
+      EXPECT_EQ(TickAt(settles_at), row.settling_run);
+    }
+    EXPECT_EQ(clock.tick_flags().ringing, 1);
+    EXPECT_TRUE(clock.CanSnooze());
+
+    // The stream lost and opened again on the tone: the file's failure is not shown again.
+    log_->sound_status = SoundStatus::kStarting;
+    EXPECT_EQ(TickAt(Local(7, 31, 0)), Calls{"ShowTime 07:31:00"});
+    log_->sound_status = SoundStatus::kPlayingTone;
+    EXPECT_EQ(TickAt(Local(7, 31, 1)), Calls{"ShowTime 07:31:01"});
+
+    log_->calls.clear();
+    clock.StopSound();
+    EXPECT_EQ(log_->calls, (Calls{"Stop", "AlarmStopped"}));
+    EXPECT_EQ(clock.tick_flags().ringing, 0);
+  }
+  // The next start shows it again.
+  log_->sound_status = SoundStatus::kPlayingTone;
+  EXPECT_EQ(TickAt(Local(7, 30, 0) + 86400 * 7),
+            (Calls{"ShowTime 07:30:00", "Start bell.mp3", "AlarmStarted", kSoundError}));
+}
+
 // A start that fails within the alarm second pauses as one refused at once, so that the other
 // runs of that second do not start it again.
 TEST_F(AlarmClockTest, StartThatGetsThroughAfterItsFailureWasShownRingsUntilStopped) {

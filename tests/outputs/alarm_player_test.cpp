@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "alarm_tone.h"
 #include "scoped_environment.h"
 #include "settled_start.h"
 #include "sound_capture.h"
@@ -46,6 +51,61 @@ bool AudioThreadRuns() {
   return false;
 }
 
+// The test files are 440 Hz sines; the tone alternates its two pitches, at -6 dBFS.
+bool SoundsLikeTheTone(const testing::Recording& heard) {
+  const double pitch = heard.Pitch();
+  return pitch > kAlarmToneLowHz - 50 && pitch < kAlarmToneHighHz + 50 && heard.PeakDbfs() > -7.5 &&
+         heard.PeakDbfs() < -4.5;
+}
+
+bool SoundsLikeTheTestFile(const testing::Recording& heard) {
+  return heard.Pitch() > 400 && heard.Pitch() < 480;
+}
+
+// An open that blocks until released, as one on a network share that does not answer.
+class BlockedOpen {
+ public:
+  std::optional<SoundFile> Open(const std::string& path) {
+    std::unique_lock lock(mutex_);
+    entered_ = true;
+    changed_.notify_all();
+    // Capped, so that a player that waits for the open on its caller's thread fails the test
+    // rather than hanging it.
+    changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
+    returned_ = true;
+    changed_.notify_all();
+    lock.unlock();
+    return OpenRegularFile(path);
+  }
+  bool WaitEntered() {
+    return WaitFor([this] { return entered_; });
+  }
+  bool WaitReturned() {
+    return WaitFor([this] { return returned_; });
+  }
+  bool returned() {
+    const std::lock_guard lock(mutex_);
+    return returned_;
+  }
+  void Release() {
+    const std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  bool WaitFor(const std::function<bool()>& condition) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), condition);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool released_ = false;
+  bool returned_ = false;
+};
+
 // Each test plays into a null sink of its own and listens to that sink's monitor.
 class AlarmPlayerTest : public ::testing::Test {
  protected:
@@ -72,7 +132,16 @@ class AlarmPlayerTest : public ::testing::Test {
   testing::TempFolder folder_;
   testing::PrivateSink sink_;
   testing::ScopedEnvironment play_into_sink_{"PULSE_SINK", sink_.name()};
-  AlarmPlayer player_;
+  // Runs on the player's side just before each open of a file. Shared: an open may end after
+  // the test.
+  std::shared_ptr<std::function<void(const std::string&)>> before_open_ =
+      std::make_shared<std::function<void(const std::string&)>>();
+  AlarmPlayer player_{[before = before_open_](const std::string& path) {
+    if (*before) {
+      (*before)(path);
+    }
+    return OpenRegularFile(path);
+  }};
   int recordings_ = 0;
 };
 
@@ -88,6 +157,7 @@ TEST_F(AlarmPlayerTest, PlaysMp3AndWavOverAndOverUntilStopped) {
     // A one-second file still sounds after three seconds only if it starts again at its end.
     EXPECT_GT(heard.SoundSpan(), 3.2);
     EXPECT_GT(heard.SoundSeconds(), 3.0);
+    EXPECT_TRUE(SoundsLikeTheTestFile(heard)) << "heard at " << heard.Pitch() << " Hz";
   }
 }
 
@@ -113,7 +183,10 @@ TEST_F(AlarmPlayerTest, StopSilencesAtOnceAndIsHarmlessWhenNothingPlays) {
   EXPECT_EQ(PlayBriefly(file), std::make_pair(true, true));
 }
 
-TEST_F(AlarmPlayerTest, BadFilesFailSilentlyAndTheNextStartWorks) {
+// Sounding within the player's two seconds, plus the output's latency and a busy machine.
+constexpr double kToneHeardBound = 2.0 + 0.5;
+
+TEST_F(AlarmPlayerTest, FileThatCannotPlayRingsTheToneUntilStoppedAndAGoodFileStillPlaysItself) {
   const std::filesystem::path good = Tone("good.mp3", 1.0);
   const std::filesystem::path folder = folder_.path();
   std::ofstream(folder / "empty.mp3").flush();
@@ -123,6 +196,11 @@ TEST_F(AlarmPlayerTest, BadFilesFailSilentlyAndTheNextStartWorks) {
   }
   text.close();
   std::filesystem::create_directory(folder / "folder.mp3");
+  ASSERT_EQ(mkfifo((folder / "fifo.mp3").c_str(), 0600), 0);
+  // Sparse, and of no format the library streams: its decoder would read it whole.
+  std::ofstream(folder / "alarm.dat").close();
+  std::filesystem::resize_file(folder / "alarm.dat", std::uintmax_t{64} << 20);
+  std::filesystem::copy_file(good, folder / "vanishing.mp3");
 
   const struct {
     const char* what;
@@ -131,23 +209,75 @@ TEST_F(AlarmPlayerTest, BadFilesFailSilentlyAndTheNextStartWorks) {
       {"missing file", PathText(folder / "missing.mp3")},
       {"empty file", PathText(folder / "empty.mp3")},
       {"text named .mp3", PathText(folder / "notes.mp3")},
-      {"directory", PathText(folder / "folder.mp3")},
+      {"folder", PathText(folder / "folder.mp3")},
+      // Opened for reading the usual way, a FIFO waits for a writer for ever.
+      {"FIFO", PathText(folder / "fifo.mp3")},
+      // Endless: read whole, it fills the memory.
+      {"device", u"/dev/zero"},
+      {"over the size limit", PathText(folder / "alarm.dat")},
+      {"vanishes between Start and the open", PathText(folder / "vanishing.mp3")},
       {"empty path", u""},
       {"unpaired surrogate", PathText(folder) + u"/alarm\xD800.mp3"},
       // Cut at the NUL, the name would open the good file.
       {"embedded NUL", PathText(good) + std::u16string(1, u'\0') + u".missing"},
   };
+  *before_open_ = [vanishing = (folder / "vanishing.mp3").string()](const std::string& path) {
+    if (path == vanishing) {
+      std::filesystem::remove(path);
+    }
+  };
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.what);
     testing::SinkRecorder recorder = Record();
-    EXPECT_FALSE(StartPlaying(player_, bad.path));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(sink_.StreamCount(), 0);
-    EXPECT_FALSE(AudioThreadRuns());
-    EXPECT_TRUE(recorder.Finish().IsSilent());
+    EXPECT_TRUE(player_.Start(bad.path));
+    EXPECT_EQ(Settled(player_), PlayerStatus::kPlayingTone);
+    // Longer than one loop of the tone.
+    std::this_thread::sleep_for(1600ms);
+    player_.Stop();
+    const testing::Recording heard = recorder.Finish();
+    EXPECT_TRUE(SoundsLikeTheTone(heard))
+        << "heard at " << heard.Pitch() << " Hz, peak " << heard.PeakDbfs() << " dBFS";
+    EXPECT_LT(heard.FirstSound().value_or(99.0), kToneHeardBound);
 
-    EXPECT_EQ(PlayBriefly(good), std::make_pair(true, true));
+    testing::SinkRecorder after_stop = Record();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(after_stop.Finish().IsSilent()) << "the tone went on after Stop";
   }
+
+  testing::SinkRecorder recorder = Record();
+  ASSERT_TRUE(StartPlaying(player_, PathText(good)));
+  std::this_thread::sleep_for(800ms);
+  player_.Stop();
+  const testing::Recording heard = recorder.Finish();
+  EXPECT_TRUE(SoundsLikeTheTestFile(heard)) << "heard at " << heard.Pitch() << " Hz";
+}
+
+// The open stands in for a network share that does not answer: O_NONBLOCK does not help there.
+TEST_F(AlarmPlayerTest, OpenThatHangsNeverHoldsUpTheCallerAndTheToneRingsWhenThePlayerGivesUp) {
+  const std::filesystem::path good = Tone("good.wav", 5.0);
+  const auto open = std::make_shared<BlockedOpen>();
+  AlarmPlayer player([open](const std::string& path) { return open->Open(path); });
+  player.Init();
+  testing::SinkRecorder recorder = Record();
+  ASSERT_TRUE(player.Start(PathText(good)));
+  ASSERT_TRUE(open->WaitEntered());
+  EXPECT_EQ(player.Status(), PlayerStatus::kStarting);
+  // The player's two seconds, and the device's opening on a busy machine.
+  EXPECT_TRUE(Eventually([&] { return player.Status() == PlayerStatus::kPlayingTone; }, 4000ms));
+  EXPECT_FALSE(open->returned()) << "Start or Status waited for the open";
+
+  // A file that answers after the player gave up is dropped: the tone rings on.
+  open->Release();
+  ASSERT_TRUE(open->WaitReturned());
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(player.Status(), PlayerStatus::kPlayingTone);
+  player.Stop();
+  const testing::Recording heard = recorder.Finish();
+  EXPECT_TRUE(SoundsLikeTheTone(heard)) << "heard at " << heard.Pitch() << " Hz";
+  // Nothing before the player's deadline, two seconds after Start; the recording began just
+  // before Start.
+  EXPECT_GT(heard.FirstSound().value_or(0.0), 1.5);
+  player.Shutdown();
 }
 
 TEST_F(AlarmPlayerTest, TruncatedMp3PlaysWhatItHas) {
@@ -190,37 +320,13 @@ TEST_F(AlarmPlayerTest, HoldsNoStreamAndNoAudioThreadWhileIdle) {
   EXPECT_TRUE(AudioThreadRuns());
   player_.Stop();
   expect_idle("after Stop");
-  EXPECT_FALSE(StartPlaying(player_, PathText(folder_.path() / "missing.wav")));
-  expect_idle("after a failed Start");
+  player_.Start(PathText(folder_.path() / "missing.wav"));
+  ASSERT_EQ(Settled(player_), PlayerStatus::kPlayingTone);
+  player_.Stop();
+  expect_idle("after the tone stopped");
   ASSERT_TRUE(StartPlaying(player_, PathText(file)));
   player_.Shutdown();
   expect_idle("after Shutdown while ringing");
-}
-
-TEST_F(AlarmPlayerTest, FolderFifoAndDevicesAreRefusedAtOnceWithoutWaitingOnThem) {
-  const std::filesystem::path folder = folder_.path() / "alarm.mp3";
-  std::filesystem::create_directory(folder);
-  const std::filesystem::path fifo = folder_.path() / "fifo.mp3";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const struct {
-    const char* what;
-    std::filesystem::path path;
-  } rows[] = {
-      {"folder", folder},
-      // Opened for reading the usual way, a FIFO waits for a writer for ever.
-      {"FIFO", fifo},
-      // Endless: read whole, it fills the memory.
-      {"/dev/zero", "/dev/zero"},
-      {"/dev/stdin", "/dev/stdin"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.what);
-    const Clock::time_point began = Clock::now();
-    EXPECT_FALSE(player_.Start(PathText(row.path)));
-    EXPECT_LT(SecondsSince(began), 1.0);
-    EXPECT_EQ(player_.Status(), PlayerStatus::kSilent);
-  }
-  EXPECT_EQ(sink_.StreamCount(), 0);
 }
 
 long BytesReadSoFar() {
@@ -242,10 +348,9 @@ TEST_F(AlarmPlayerTest, BigFileForADecoderThatReadsItWholeIsRefusedUnread) {
   std::ofstream(big).close();
   std::filesystem::resize_file(big, std::uintmax_t{1} << 30);
   const long before = BytesReadSoFar();
-  ASSERT_TRUE(player_.Start(PathText(big))) << "a regular file goes to the player's thread";
-  EXPECT_EQ(Settled(player_), PlayerStatus::kUnplayableFile);
+  ASSERT_TRUE(player_.Start(PathText(big)));
+  EXPECT_EQ(Settled(player_), PlayerStatus::kPlayingTone);
   EXPECT_LT(BytesReadSoFar() - before, 1L << 20);
-  EXPECT_EQ(sink_.StreamCount(), 0);
 }
 
 // A PulseAudio server of the test's own, which the test starts, stops and freezes.
@@ -280,7 +385,7 @@ TEST_F(AlarmPlayerServerTest, WithoutServerTheDeviceIsBlamedAndAServerStartedLat
   EXPECT_TRUE(player_.Start(PathText(tone_)));
   EXPECT_EQ(Settled(player_), PlayerStatus::kNoDevice);
   EXPECT_TRUE(player_.Start(PathText(too_big)));
-  EXPECT_EQ(Settled(player_), PlayerStatus::kUnplayableFile) << "the file is looked at first";
+  EXPECT_EQ(Settled(player_), PlayerStatus::kNoDevice) << "the tone needs a device too";
 
   // The server of a session that comes up after the clock.
   ASSERT_TRUE(server_.Start());

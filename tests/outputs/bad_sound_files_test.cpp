@@ -118,7 +118,7 @@ constexpr int kShards = 4;
 // a few tests that run side by side.
 class BadSoundFilesTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(BadSoundFilesTest, EachStartReturnsNothingCrashesAndAGoodFilePlaysAfterwards) {
+TEST_P(BadSoundFilesTest, EachStartPlaysTheFileOrTheToneNothingCrashesAndAGoodFilePlaysAfterwards) {
   testing::TempFolder folder;
   const std::filesystem::path mp3 = testing::MakeTone(folder.path() / "good.mp3", 0.5);
   const std::filesystem::path wav = testing::MakeTone(folder.path() / "good.wav", 0.5);
@@ -146,13 +146,17 @@ TEST_P(BadSoundFilesTest, EachStartReturnsNothingCrashesAndAGoodFilePlaysAfterwa
   for (const std::filesystem::path& file : mine) {
     SCOPED_TRACE(file.filename().string());
     const Clock::time_point began = Clock::now();
-    const bool playing = testing::StartPlaying(player, FromUtf8(file.string()));
+    EXPECT_TRUE(player.Start(FromUtf8(file.string())));
+    const PlayerStatus status = testing::Settled(player);
     const Clock::duration took = Clock::now() - began;
     slowest = std::max(slowest, took);
     // Not the speed target, which the benchmark measures: a start that waits for ever on a
     // file stops the clock.
     EXPECT_LT(took, 5s) << "a start hung on a bad file";
-    if (playing) {
+    // Never silent: what does not play as itself rings the tone.
+    EXPECT_TRUE(status == PlayerStatus::kPlaying || status == PlayerStatus::kPlayingTone)
+        << "status " << static_cast<int>(status);
+    if (status == PlayerStatus::kPlaying) {
       ++played;
       std::this_thread::sleep_for(10ms);
     }

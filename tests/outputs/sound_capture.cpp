@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -93,6 +95,32 @@ double Recording::SoundSpan() const {
 double Recording::SoundSeconds() const {
   const std::vector<bool> loud = LoudWindows();
   return static_cast<double>(std::count(loud.begin(), loud.end(), true)) / 100.0;
+}
+
+double Recording::Pitch() const {
+  const std::vector<bool> loud = LoudWindows();
+  const std::size_t window_samples = kWindowFrames * kChannels;
+  long crossings = 0;
+  for (std::size_t window = 0; window < loud.size(); ++window) {
+    if (!loud[window]) {
+      continue;
+    }
+    const std::size_t end = std::min(samples_.size(), (window + 1) * window_samples);
+    for (std::size_t at = window * window_samples + kChannels; at < end; at += kChannels) {
+      crossings += samples_[at - kChannels] < 0 && samples_[at] >= 0 ? 1 : 0;
+    }
+  }
+  const double seconds = SoundSeconds();
+  return seconds > 0 ? static_cast<double>(crossings) / seconds : 0.0;
+}
+
+double Recording::PeakDbfs() const {
+  int peak = 0;
+  for (const std::int16_t sample : samples_) {
+    peak = std::max(peak, std::abs(int{sample}));
+  }
+  return peak == 0 ? -std::numeric_limits<double>::infinity()
+                   : 20.0 * std::log10(static_cast<double>(peak) / 32768.0);
 }
 
 SinkRecorder::SinkRecorder(const std::string& source, const std::filesystem::path& file,

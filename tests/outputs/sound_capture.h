@@ -26,6 +26,11 @@ class Recording {
   double SoundSpan() const;
   // The 10 ms stretches that hold sound, added up.
   double SoundSeconds() const;
+  // The pitch of what was heard, in Hz, from the left channel's upward zero crossings in the
+  // stretches that hold sound: the mean pitch of a sound that changes its pitch; 0 for silence.
+  double Pitch() const;
+  // The loudest sample, in dB below full scale.
+  double PeakDbfs() const;
 
  private:
   std::vector<bool> LoudWindows() const;

@@ -15,7 +15,9 @@
 #include "about_dlg.h"
 #include "memory_store.h"
 #include "output_devices.h"
+#include "scoped_environment.h"
 #include "settings_dlg.h"
+#include "sound_capture.h"
 #include "test_files.h"
 #include "time_display.h"
 #include "time_zone_guard.h"
@@ -258,21 +260,26 @@ TEST_F(ClockWindowTest, StopSoundIsHarmlessBeforeAnAlarmAndTwiceInARow) {
   }
 }
 
-TEST_F(ClockWindowTest, FailingSoundIsReportedOnceAfterThePauseWhileTheClockRuns) {
+// The tone rings in place of the missing file: the alarm rings as for the file, and the box says
+// why while the clock runs behind it.
+TEST_F(ClockWindowTest, MissingFileRingsTheToneAndIsReportedOnceWhileTheClockRuns) {
   AlarmSettings settings;
   settings.alarm_on = 1;
   settings.days.fill(1);
   settings.alarm_time = Local(7, 30, 1);
   settings.sound_file = u"/nonexistent/alarm.mp3";
   Seed(settings);
+  // Heard by no test that listens to the session's sink.
+  const PrivateSink sink;
+  const ScopedEnvironment play_into_sink("PULSE_SINK", sink.name());
 
   std::string shown_at_box;
   std::string shown_after_box;
-  TimePoint box_opened_after = 0;
+  std::int32_t ringing_at_box = 0;
   CMFCTockwellDlg& window = Open(Local(7, 30, 0));
   ModalScript script({[&](wxDialog*) {
-    box_opened_after = SecondsOpen();
     shown_at_box = DisplayText();
+    ringing_at_box = window.tick_flags().ringing;
     RunEventsFor(1500ms);  // the box's own loop, as a user takes time to read it
     shown_after_box = DisplayText();
     return static_cast<int>(wxID_OK);
@@ -284,10 +291,10 @@ TEST_F(ClockWindowTest, FailingSoundIsReportedOnceAfterThePauseWhileTheClockRuns
   EXPECT_EQ(script.seen()[0].caption, "MFCTockwell");
   EXPECT_EQ(wxString::FromUTF8(script.seen()[0].message), ToWx(kSoundErrorMessage));
   EXPECT_TRUE(script.seen()[0].style & wxICON_ERROR);
-  // The pause holds the alarm second on the display until the box is up.
-  EXPECT_EQ(shown_at_box, "07:30:01");
-  EXPECT_GE(box_opened_after, 2);
+  EXPECT_EQ(ringing_at_box, 1);
   EXPECT_NE(shown_after_box, shown_at_box);
+  EXPECT_EQ(window.tick_flags().ringing, 1) << "the tone rings on after the box";
+  Click(&window, CMFCTockwellDlg::kStopSoundId);
   EXPECT_EQ(window.tick_flags().ringing, 0);
 }
 

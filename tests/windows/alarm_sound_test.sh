@@ -27,7 +27,9 @@ tone() {  # file seconds: a 440 Hz tone, WAV by sox, MP3 encoded from it by lame
   fi
 }
 
-measure() {  # raw recording → seconds from first to last sound, seconds of sound, gaps of 30 ms on
+# raw recording → seconds from first to last sound, seconds of sound, gaps of 30 ms on, and the
+# pitch in Hz (the left channel's upward zero crossings over the seconds of sound)
+measure() {
   # 1764 bytes are 441 stereo frames: 10 ms.
   od -An -v -t d2 -w1764 "$1" | awk '
     {
@@ -38,14 +40,16 @@ measure() {  # raw recording → seconds from first to last sound, seconds of so
       else if (NR - last - 1 >= 3) gaps++
       last = NR
       count++
+      for (i = 3; i <= NF; i += 2) if ($(i - 2) < 0 && $i >= 0) crossings++
     }
     END {
-      if (first == "") print "0 0 0"
-      else printf "%.2f %.2f %d\n", (last - first + 1) / 100, count / 100, gaps
+      if (first == "") print "0 0 0 0"
+      else printf "%.2f %.2f %d %d\n", (last - first + 1) / 100, count / 100, gaps, crossings / (count / 100)
     }'
 }
 
-# Rings the file while recording; sets outcome ("started" or "not started"), span, sound, gaps.
+# Rings the file while recording; sets outcome ("started", "tone" or "not started"), span, sound,
+# gaps, pitch.
 ring() {  # file ring-ms after-stop-ms
   local recording=$folder/heard.raw
   parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
@@ -85,16 +89,17 @@ play() {  # environment... -- file ring-ms after-stop-ms
 }
 
 report() {  # recording what
-  read -r span sound gaps < <(measure "$1")
+  read -r span sound gaps pitch < <(measure "$1")
   echo "$case_name: $outcome; $2 from first to last sound ${span} s, sound ${sound} s," \
-    "gaps of 30 ms or more: $gaps"
+    "gaps of 30 ms or more: $gaps, pitch ${pitch} Hz"
 }
 
 failures=0
-expect() {  # awk condition over span, sound and gaps, or the outcome in quotes
+expect() {  # awk condition over span, sound, gaps and pitch, or the outcome in quotes
   if [[ $1 == \"*\" ]]; then
     [[ \"$outcome\" == "$1" ]] && return 0
-  elif awk -v span="$span" -v sound="$sound" -v gaps="$gaps" "BEGIN { exit !($1) }"; then
+  elif awk -v span="$span" -v sound="$sound" -v gaps="$gaps" -v pitch="$pitch" \
+    "BEGIN { exit !($1) }"; then
     return 0
   fi
   echo "FAILED: expected $1" >&2
@@ -111,6 +116,7 @@ case $case_name in
     expect '"started"'
     expect 'span > 3.2'
     expect 'sound > 2.0'
+    expect 'pitch > 400 && pitch < 480'  # the file itself, not the tone
     ;;
   wav_seamless | mp3_seamless)
     # A decoder that pads each loop (dr_mp3 leaves 70 ms) is silent at every seam. Heard
@@ -137,17 +143,20 @@ case $case_name in
     expect '"started"'
     expect 'sound > 0.4'
     ;;
-  missing_file)
-    ring "$folder/missing.mp3" 0 500
-    expect '"not started"'
-    expect 'sound == 0'
-    ;;
-  text_named_mp3)
-    for _ in $(seq 200); do echo "Buy milk, call the garage, water the plants."; done \
-      >"$folder/notes.mp3"
-    ring "$folder/notes.mp3" 0 500
-    expect '"not started"'
-    expect 'sound == 0'
+  missing_file | text_named_mp3)
+    # The tone rings in place of the file: beeps at 800 and 1000 Hz, 1 s of them in each 1.5 s.
+    # Stopped after 2 s, it is heard no longer than that, give or take Wine's output latency,
+    # through the 1 s the player stays up after Stop.
+    file=$folder/missing.mp3
+    if [[ $case_name == text_named_mp3 ]]; then
+      file=$folder/notes.mp3
+      for _ in $(seq 200); do echo "Buy milk, call the garage, water the plants."; done >"$file"
+    fi
+    ring "$file" 2000 1000
+    expect '"tone"'
+    expect 'sound > 0.8'
+    expect 'span < 2.4'
+    expect 'pitch > 700 && pitch < 1100'
     ;;
   *)
     echo "unknown case $case_name" >&2

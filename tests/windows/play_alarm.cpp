@@ -2,7 +2,9 @@
 // it played under Wine:
 //   play_alarm FILE RING_MS AFTER_STOP_MS
 // starts FILE, lets it ring RING_MS, stops it, stays AFTER_STOP_MS with the sound system up, then
-// shuts down. Exit status 0 when Start succeeded, 1 when it failed, 2 for wrong arguments.
+// shuts down. Prints "started" when the file rang, "tone" when the built-in tone rang in its
+// place, "not started" otherwise. Exit status 0 when either rang, 1 when nothing did, 2 for wrong
+// arguments.
 #include <windows.h>
 
 #include <cstdio>
@@ -29,8 +31,10 @@ int wmain(int argc, wchar_t** argv) {
        waited += 10) {
     Sleep(10);
   }
-  started = started && player.Status() == tockwell::PlayerStatus::kPlaying;
-  std::puts(started ? "started" : "not started");
+  const tockwell::PlayerStatus status = player.Status();
+  const bool tone = started && status == tockwell::PlayerStatus::kPlayingTone;
+  started = started && (status == tockwell::PlayerStatus::kPlaying || tone);
+  std::puts(tone ? "tone" : started ? "started" : "not started");
   std::fflush(stdout);
   if (started) {
     Sleep(ring_ms);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # MFCTockwell.exe as a user meets it under Wine, on the session's display and sound server:
 # the first start writes the defaults into the registry, the three windows come up (screenshots
-# kept), an alarm rings on the session's sink until "Stop sound", an alarm that cannot sound
-# says so, closing saves the settings, a second start brings the first clock forward instead of
-# running beside it, and the window grows with the screen's DPI (screenshots at 96 and 144).
+# kept), an alarm rings on the session's sink until "Stop sound", an alarm whose file is missing
+# rings the built-in tone and says why, closing saves the settings, a second start brings the
+# first clock forward instead of running beside it, and the window grows with the screen's DPI
+# (screenshots at 96 and 144).
 # Usage: program_e2e.sh WINE PROGRAM POST_MESSAGE WINDOW_STATES HOLD_MUTEX SCREENSHOT_DIR
 #        (inside tests/support/session.sh)
 # Conditions to wait for come in single quotes, evaluated at every try.
@@ -137,14 +138,28 @@ set_alarm_ahead() {  # seconds windows-path
   "$wine" reg import "$settings" >/dev/null 2>&1 || fail "cannot import $settings"
 }
 
-# An alarm whose file does not play shows the error box, and the clock goes on.
+# An alarm whose file is missing rings the built-in tone and shows the error box; the tone rings
+# on after the box is closed, until "Stop sound", and the clock goes on.
 alarm_sound_error() {
+  local from until
+  record
   set_alarm_ahead 6 'C:\alarm.mp3'
   start
   post MFCTockwell 0 || fail "no sound error box after the alarm time"
+  wait_for "tone with the box" 10 'loud 0 "$(recorded)"'
   sleep 0.5
   shot sound_error
   post MFCTockwell 0x0111 1
+  from=$(recorded)
+  until=$((from + 2 * bytes_per_second))
+  await_recorded "$until"
+  # The tone's longest pause is 0.55 s: two seconds hold sound while it rings.
+  loud "$from" "$until" || fail "the tone stopped when the box was closed"
+  post "$main" 0x0111 1005 || fail "cannot press Stop sound"
+  from=$(recorded)
+  wait_for "silence after Stop sound" 20 \
+    '(( $(recorded) - from >= bytes_per_second )) && ! loud $(($(recorded) - bytes_per_second)) "$(recorded)"'
+  stop_recording
   post "$main" 0x0111 2  # E&xit
   await_exit "E&xit"
   [[ $(value alarm_on) == 0x1 ]] || fail "the alarm settings did not survive"

@@ -760,13 +760,17 @@ TEST_F(AlarmClockTest, UnseenSnoozedSecondRingsUpToTenMinutesLateAndIsReportedAf
   }
 }
 
-// The next ring from a given wall-clock second, with the alarm at 07:30:00 unless said.
+// The next ring from a given wall-clock second, with the alarm at 07:30:00 unless said; no clock
+// change in December.
 TEST_F(AlarmClockTest, NextRingIsTheNextAllowedDayAtTheAlarmsTimeOfDay) {
+  constexpr TimePoint kDay = 86400;
+#ifndef _WIN32
   const auto utc = [](int year, unsigned month, unsigned day, int hour, int minute) {
     const std::chrono::sys_days date{std::chrono::year{year} / std::chrono::month{month} /
                                      std::chrono::day{day}};
     return TimePoint{date.time_since_epoch() / std::chrono::seconds(1) + hour * 3600 + minute * 60};
   };
+#endif
   struct Row {
     const char* name;
     std::int32_t alarm_on;
@@ -777,28 +781,51 @@ TEST_F(AlarmClockTest, NextRingIsTheNextAllowedDayAtTheAlarmsTimeOfDay) {
     std::optional<TimePoint> next;
   };
   const std::array<std::int32_t, 7> mondays{1, 0, 0, 0, 0, 0, 0};
-  const std::array<std::int32_t, 7> every_day{1, 1, 1, 1, 1, 1, 1};
   const Row rows[] = {
       {"off", 0, mondays, 7, 30, Local(7, 0, 0), std::nullopt},
       {"no day allowed", 1, {}, 7, 30, Local(7, 0, 0), std::nullopt},
-      {"later today", 1, mondays, 7, 30, Local(7, 29, 59), utc(2026, 12, 14, 6, 30)},
-      {"its own second: a week on", 1, mondays, 7, 30, Local(7, 30, 0), utc(2026, 12, 21, 6, 30)},
+      {"later today", 1, mondays, 7, 30, Local(7, 29, 59), Local(7, 30, 0)},
+      {"its own second: a week on", 1, mondays, 7, 30, Local(7, 30, 0), Local(7, 30, 0) + 7 * kDay},
       {"the next allowed weekday",
        1,
        {1, 0, 1, 0, 0, 0, 0},
        7,
        30,
        Local(8, 0, 0),
-       utc(2026, 12, 16, 6, 30)},
-      {"Sunday's flag", 1, {0, 0, 0, 0, 0, 0, 1}, 7, 30, Local(8, 0, 0), utc(2026, 12, 20, 6, 30)},
+       Local(7, 30, 0) + 2 * kDay},
+      {"Sunday's flag",
+       1,
+       {0, 0, 0, 0, 0, 0, 1},
+       7,
+       30,
+       Local(8, 0, 0),
+       Local(7, 30, 0) + 6 * kDay},
+#ifndef _WIN32
+      // Prague's rules, which only the POSIX C library reads from TZ.
       {"across the autumn change", 1, mondays, 7, 30, utc(2026, 10, 24, 10, 0),
        utc(2026, 10, 26, 6, 30)},
-      {"a repeated time: its first showing", 1, every_day, 2, 30, utc(2026, 10, 24, 10, 0),
+      {"a repeated time: its first showing",
+       1,
+       {1, 1, 1, 1, 1, 1, 1},
+       2,
+       30,
+       utc(2026, 10, 24, 10, 0),
        utc(2026, 10, 25, 0, 30)},
-      {"a repeated time between its showings", 1, every_day, 2, 30, utc(2026, 10, 25, 1, 0),
+      {"a repeated time between its showings",
+       1,
+       {1, 1, 1, 1, 1, 1, 1},
+       2,
+       30,
+       utc(2026, 10, 25, 1, 0),
        utc(2026, 10, 25, 1, 30)},
-      {"a skipped time: the day after", 1, every_day, 2, 30, utc(2027, 3, 27, 10, 0),
+      {"a skipped time: the day after",
+       1,
+       {1, 1, 1, 1, 1, 1, 1},
+       2,
+       30,
+       utc(2027, 3, 27, 10, 0),
        utc(2027, 3, 29, 0, 30)},
+#endif
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -53,8 +53,7 @@ CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
   Bind(wxEVT_BUTTON, &CMFCTockwellDlg::OnStopSoundClicked, this, kStopSoundId);
   Bind(wxEVT_CONTEXT_MENU, &CMFCTockwellDlg::OnContextMenu, this);
   Bind(wxEVT_MENU, &CMFCTockwellDlg::OnAboutCommand, this, wxID_ABOUT);
-  Bind(
-      wxEVT_MENU, [this](wxCommandEvent&) { clock_.Snooze(); }, kSnoozeCommandId);
+  Bind(wxEVT_MENU, &CMFCTockwellDlg::OnSnoozeCommand, this, kSnoozeCommandId);
 }
 
 CMFCTockwellDlg::~CMFCTockwellDlg() {
@@ -209,6 +208,10 @@ void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
 void CMFCTockwellDlg::OnAboutCommand(wxCommandEvent&) {
   CAboutDlg about(this);
   about.ShowModal();
+}
+
+void CMFCTockwellDlg::OnSnoozeCommand(wxCommandEvent&) {
+  clock_.Snooze();
 }
 
 void CMFCTockwellDlg::OnDestroy() {

@@ -54,6 +54,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void OnStopSoundClicked(wxCommandEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnAboutCommand(wxCommandEvent& event);
+  void OnSnoozeCommand(wxCommandEvent& event);
   void OnDestroy();
 
   void ShowTime(const std::u16string& text) override;

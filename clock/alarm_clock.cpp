@@ -53,6 +53,41 @@ std::u16string MissedAlarmMessage(const LocalTimeFields& alarm) {
          u" was missed: the clock could not ring it at its time.";
 }
 
+bool DayAllowed(const AlarmSettings& settings, const LocalTimeFields& fields) {
+  return fields.weekday >= 0 && fields.weekday <= 6 &&
+         settings.days[static_cast<std::size_t>((fields.weekday + 6) % 7)] == 1;
+}
+
+// The first second after `after` at which a tick would see the alarm's time of day on an
+// allowed day.
+std::optional<TimePoint> NextAlarmSecond(const LocalCalendar& calendar,
+                                         const AlarmSettings& settings,
+                                         const LocalTimeFields& alarm, TimePoint after) {
+  const std::optional<LocalDateTime> today = calendar.DateTimeOf(after);
+  if (settings.alarm_on != 1 || alarm.hour < 0 || !today) {
+    return std::nullopt;
+  }
+  // Today's second may have passed: a week and a day find every weekday once after it.
+  constexpr int kDaysAhead = 8;
+  for (int ahead = 0; ahead < kDaysAhead; ++ahead) {
+    const std::optional<TimePoint> converted = calendar.ToTimePoint(
+        {today->year, today->month, today->day + ahead, alarm.hour, alarm.minute, alarm.second});
+    if (!converted) {
+      continue;
+    }
+    // A time of day that a clock change repeats shows twice, an hour or half an hour apart, and
+    // the conversion picks either; one that the change skips never shows, so it never rings.
+    for (const TimePoint shift : {-3600, -1800, 0, 1800, 3600}) {
+      const TimePoint candidate = *converted + shift;
+      const LocalTimeFields fields = calendar.FieldsOf(candidate);
+      if (candidate > after && SameTimeOfDay(fields, alarm) && DayAllowed(settings, fields)) {
+        return candidate;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void SleepFor(std::uint32_t milliseconds) {
@@ -105,7 +140,9 @@ bool AlarmClock::Tick() {
   // Set before the run: ticks that run inside its boxes must not see its second as unseen. A
   // clock stepped back starts counting again from where it now is.
   const std::optional<TimePoint> last_seen = std::exchange(last_seen_second_, instant);
+  FollowSnoozeTimeOfDay();
   bool result = true;
+  due_ = instant;
   try {
     result = RunClockTick(calendar.FieldsOf(instant), calendar.FieldsOf(settings_.alarm_time),
                           settings_, flags_, *this);
@@ -115,6 +152,9 @@ bool AlarmClock::Tick() {
   }
   if (result && last_seen) {
     result = CatchUpUnseenSeconds(*last_seen, instant);
+  }
+  if (result) {
+    result = RingSnoozeWhenDue(instant);
   }
   if (result) {
     result = FollowSound();
@@ -167,8 +207,7 @@ std::optional<TimePoint> AlarmClock::LatestAlarmSecond(TimePoint first, TimePoin
       break;
     }
     const LocalTimeFields fields = calendar.FieldsOf(*candidate);
-    if (SameTimeOfDay(fields, alarm) && fields.weekday >= 0 &&
-        settings_.days[static_cast<std::size_t>((fields.weekday + 6) % 7)] == 1) {
+    if (SameTimeOfDay(fields, alarm) && DayAllowed(settings_, fields)) {
       return candidate;
     }
   }
@@ -190,12 +229,58 @@ bool AlarmClock::CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant) {
     view_.ShowMissedAlarm(MissedAlarmMessage(alarm));
     return true;
   }
-  // The tick's own alarm step, run as at the alarm's second; the hour is never spoken late.
+  return RingAsAt(*missed, settings_);
+}
+
+bool AlarmClock::RingAsAt(TimePoint due, const AlarmSettings& settings) {
+  // The tick's own alarm step, run as at the due second; the hour is never spoken late.
+  const LocalTimeFields at = services_.calendar.FieldsOf(due);
   ClockTickFlags late{.ringing = flags_.ringing, .hour_announced = 1};
   AlarmStepSink alarm_step(*this);
-  const bool result = RunClockTick(alarm, alarm, settings_, late, alarm_step);
+  due_ = due;
+  const bool result = RunClockTick(at, at, settings, late, alarm_step);
   flags_.ringing = late.ringing;
   return result;
+}
+
+// The snoozed instant counts from the first tick at or after it: a snooze is always set ahead,
+// so every such tick comes after it, seen or not.
+bool AlarmClock::RingSnoozeWhenDue(TimePoint instant) {
+  if (!snoozed_until_ || instant < *snoozed_until_) {
+    return true;
+  }
+  const TimePoint due = *snoozed_until_;
+  // Rung once, whatever comes of it.
+  EndSnooze();
+  if (flags_.ringing != 0) {
+    return true;
+  }
+  if (instant - due > kLateAlarmLimit.count()) {
+    view_.ShowMissedAlarm(MissedAlarmMessage(services_.calendar.FieldsOf(due)));
+    return true;
+  }
+  AlarmSettings snoozed = settings_;
+  snoozed.alarm_on = 1;
+  snoozed.days.fill(1);
+  snoozed.sound_file = ringing_file_;
+  return RingAsAt(due, snoozed);
+}
+
+void AlarmClock::EndSnooze() {
+  if (std::exchange(snoozed_until_, std::nullopt)) {
+    view_.SnoozeChanged(std::nullopt);
+  }
+}
+
+void AlarmClock::FollowSnoozeTimeOfDay() {
+  if (!snoozed_until_) {
+    return;
+  }
+  const LocalTimeFields until = services_.calendar.FieldsOf(*snoozed_until_);
+  if (until != snooze_shown_) {
+    snooze_shown_ = until;
+    view_.SnoozeChanged(until);
+  }
 }
 
 bool AlarmClock::FollowSound() {
@@ -295,6 +380,11 @@ void AlarmClock::AcceptSettings(const AlarmSettings& edited) {
 }
 
 void AlarmClock::StopSound() {
+  Silence();
+  EndSnooze();
+}
+
+void AlarmClock::Silence() {
   if (sound_) {
     sound_->Stop();
   }
@@ -309,8 +399,15 @@ void AlarmClock::StopSound() {
 }
 
 void AlarmClock::Snooze() {
-  // Not yet built: the snooze silences like Stop and remembers nothing.
-  StopSound();
+  if (!CanSnooze()) {
+    return;
+  }
+  const TimePoint until = WholeSeconds(services_.wall_clock()) + kSnoozeLength.count();
+  // Set before the sound stops, so that the view, told of the stop, knows a snooze follows.
+  snoozed_until_ = until;
+  Silence();
+  snooze_shown_ = services_.calendar.FieldsOf(until);
+  view_.SnoozeChanged(snooze_shown_);
 }
 
 bool AlarmClock::CanSnooze() const {
@@ -318,7 +415,12 @@ bool AlarmClock::CanSnooze() const {
 }
 
 std::optional<TimePoint> AlarmClock::NextRing() const {
-  return snoozed_until_;
+  std::optional<TimePoint> next = NextAlarmSecond(services_.calendar, settings_, alarm_time_of_day_,
+                                                  WholeSeconds(services_.wall_clock()));
+  if (snoozed_until_ && (!next || *snoozed_until_ < *next)) {
+    next = snoozed_until_;
+  }
+  return next;
 }
 
 bool AlarmClock::StartsAtLogin() const {
@@ -358,6 +460,8 @@ void AlarmClock::Close() {
   if (std::exchange(alarm_shown_, false)) {
     view_.AlarmStopped();
   }
+  // Not a setting: the next start knows nothing of it.
+  EndSnooze();
 }
 
 void AlarmClock::SaveOnClose() {
@@ -385,6 +489,10 @@ void AlarmClock::SpeakHour(const std::u16string& text) {
 }
 
 bool AlarmClock::StartAlarmSound(const std::u16string& sound_file) {
+  // Whatever rings now, the alarm's own second included, ends the snooze.
+  EndSnooze();
+  ring_due_ = due_;
+  ringing_file_ = sound_file;
   if (!sound_ || !sound_->Start(sound_file)) {
     return false;
   }

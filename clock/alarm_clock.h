@@ -50,13 +50,17 @@ class AlarmClock final : private ClockTickSink {
   // Also cancels a pending snooze: the user is up.
   void StopSound();
   // Silences the ringing alarm as StopSound does and rings the same file again kSnoozeLength
-  // from now, once, whatever the weekday flags say. Only while the alarm rings.
+  // from now, once, whatever the weekday flags say. Only while the alarm rings. The snoozed
+  // ring keeps its instant through a zone change; any start of the alarm sound ends it.
   void Snooze();
   bool CanSnooze() const;
   std::optional<TimePoint> snoozed_until() const { return snoozed_until_; }
   // The next instant at which the alarm will ring (a snoozed ring included); nothing while the
   // alarm is off and nothing is snoozed.
   std::optional<TimePoint> NextRing() const;
+  // The second at which the alarm that sounds now (or last sounded) was due: the alarm's own,
+  // a late ring's missed second, or the snoozed instant.
+  TimePoint alarm_due() const { return ring_due_; }
   // The system's start-at-log-in list, for the window menu's check entry. A change that fails
   // is shown in a box, and nothing else changes.
   bool StartsAtLogin() const;
@@ -88,6 +92,14 @@ class AlarmClock final : private ClockTickSink {
   void RememberAlarmTimeOfDay();
   std::optional<TimePoint> LatestAlarmSecond(TimePoint first, TimePoint last) const;
   bool CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant);
+  // The tick's alarm step alone, run as at `due`: a late ring, or a snoozed one.
+  bool RingAsAt(TimePoint due, const AlarmSettings& settings);
+  bool RingSnoozeWhenDue(TimePoint instant);
+  // Stops the sound and clears the ring, leaving a pending snooze alone.
+  void Silence();
+  void EndSnooze();
+  // Tells the view the snoozed instant's local time again when a zone change moved it.
+  void FollowSnoozeTimeOfDay();
   void SaveOnClose();
   // What the sound's status says since the last run; false when a start failed.
   bool FollowSound();
@@ -127,6 +139,13 @@ class AlarmClock final : private ClockTickSink {
   // Error boxes are modal and ticks run inside them: a voice failure waits for the open box.
   bool error_box_open_ = false;
   std::optional<TimePoint> snoozed_until_;
+  // The snoozed instant's local time as the view was last told it.
+  LocalTimeFields snooze_shown_;
+  // The file that sounds, which a snoozed ring plays again whatever Settings hold by then.
+  std::u16string ringing_file_;
+  // The second that the next start of the sound rings for, and the one the last start did.
+  TimePoint due_ = 0;
+  TimePoint ring_due_ = 0;
 };
 
 }  // namespace tockwell

@@ -7,8 +7,10 @@
 #define IDR_MAINFRAME 128
 #define IDD_SETTINGS 130
 
-// The window menu's command for the about box; the system keeps the low four bits.
+// The window menu's commands, for the about box and the snooze; the system keeps the low four
+// bits, and its own commands start at 0xF000.
 #define IDM_ABOUTBOX 0x0010
+#define IDM_SNOOZE 0x0020
 
 // Controls of the main window.
 #define IDC_TIME_DISPLAY 1000

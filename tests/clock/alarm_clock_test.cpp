@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -455,6 +457,26 @@ TEST_F(AlarmClockTest, ZoneChangeShowsAtTheNextTickAndTheAlarmKeepsItsTimeOfDay)
   const TimePoint seven_in_tokyo = *calendar_.ToTimePoint({2026, 12, 14, 7, 0, 0});
   EXPECT_EQ(TickAt(seven_in_tokyo), (Calls{"ShowTime 07:00:00", "Start bell.mp3", "AlarmStarted"}));
 }
+
+// Snoozed at 07:30:00 in Prague, the ring is due at 07:40:00 there: 15:40:00 in Tokyo.
+TEST_F(AlarmClockTest, ZoneChangeKeepsTheSnoozedInstantAndShowsItsNewTimeOfDay) {
+  ReplaceableZone zone("Europe/Prague");
+  Seed(ArmedAt(7, 30, 0));
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  TickAt(Local(7, 30, 0));
+  clock.Snooze();
+  const TimePoint due = Local(7, 40, 0);
+  const TimePoint meanwhile = Local(7, 35, 0);
+  ASSERT_EQ(clock.snoozed_until(), due);
+
+  zone.Replace("Asia/Tokyo");
+  EXPECT_EQ(TickAt(meanwhile), (Calls{"SnoozedUntil 15:40:00", "ShowTime 15:35:00"}));
+  EXPECT_EQ(TickAt(meanwhile + 1), Calls{"ShowTime 15:35:01"}) << "told once";
+  EXPECT_EQ(clock.snoozed_until(), due);
+  EXPECT_EQ(TickAt(due),
+            (Calls{"ShowTime 15:40:00", "SnoozeEnded", "Start bell.mp3", "AlarmStarted"}));
+}
 #endif
 
 // A second the clock did not see, between two ticks, with the alarm at 07:30:00 on Mondays.
@@ -660,6 +682,243 @@ TEST_F(AlarmClockTest, SaveThatFailsIsTriedAgainThenReportedWithItsReason) {
     store_.FailOpens(0, {});
     EXPECT_EQ(log_->calls, row.close_calls);
     EXPECT_EQ(Stored().alarm_on == 1, row.saved);
+  }
+}
+
+// The alarm at 23:55:00 on Mondays only, snoozed at 23:55:03: the snoozed ring falls at
+// 00:05:03 on Tuesday, whose flag is off.
+TEST_F(AlarmClockTest, SnoozeSilencesAndRingsTheSameFileOnceTenMinutesLaterWhateverTheDay) {
+  const TimePoint rang = Local(23, 55, 0);
+  const TimePoint snoozed = Local(23, 55, 3);
+  const TimePoint due = snoozed + 600;
+  struct Row {
+    const char* name;
+    std::function<void()> meanwhile;  // at 00:00:00, during the snooze
+    Calls meanwhile_calls;
+    Calls due_calls;
+  };
+  AlarmSettings off_with_another_file = ArmedAt(23, 55, 0);
+  off_with_another_file.alarm_on = 0;
+  off_with_another_file.sound_file = u"other.mp3";
+  const Row rows[] = {
+      {"left alone",
+       [] {},
+       {},
+       {"ShowTime 00:05:03", "SnoozeEnded", "Start bell.mp3", "AlarmStarted"}},
+      {"Settings OK switching the alarm off and changing its file",
+       [&] { clock_->AcceptSettings(off_with_another_file); },
+       {},
+       {"ShowTime 00:05:03", "SnoozeEnded", "Start bell.mp3", "AlarmStarted"}},
+      {"Stop sound", [&] { clock_->StopSound(); }, {"Stop", "SnoozeEnded"}, {"ShowTime 00:05:03"}},
+      {"a file that no longer plays",
+       [&] { log_->sound_starts = false; },
+       {},
+       {"ShowTime 00:05:03", "SnoozeEnded", "Start bell.mp3", "Pause 1000", kSoundError}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    log_->sound_starts = true;
+    Seed(ArmedAt(23, 55, 0));
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    EXPECT_FALSE(clock.CanSnooze());
+    TickAt(rang);
+    ASSERT_TRUE(clock.CanSnooze());
+    TickAt(snoozed);
+    log_->calls.clear();
+    clock.Snooze();
+    EXPECT_EQ(log_->calls, (Calls{"Stop", "AlarmStopped", "SnoozedUntil 00:05:03"}));
+    EXPECT_EQ(clock.tick_flags().ringing, 0);
+    EXPECT_FALSE(clock.CanSnooze());
+    EXPECT_EQ(clock.snoozed_until(), due);
+
+    TickAt(Local(0, 0, 0) + 86400);
+    log_->calls.clear();
+    row.meanwhile();
+    EXPECT_EQ(log_->calls, row.meanwhile_calls);
+    EXPECT_EQ(TickAt(due - 1), Calls{"ShowTime 00:05:02"});
+    EXPECT_EQ(TickAt(due), row.due_calls);
+    EXPECT_EQ(clock.snoozed_until(), std::nullopt);
+    if (clock.tick_flags().ringing != 0) {
+      EXPECT_EQ(clock.alarm_due(), due);
+      clock.StopSound();
+    }
+    EXPECT_EQ(TickAt(due, 500ms), Calls{"ShowTime 00:05:03"}) << "rung once";
+  }
+}
+
+TEST_F(AlarmClockTest, SnoozeDoesNothingWhileSilentAndClosingForgetsIt) {
+  Seed(ArmedAt(7, 30, 0));
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  TickAt(Local(7, 29, 0));
+  log_->calls.clear();
+  clock.Snooze();
+  EXPECT_EQ(log_->calls, Calls{});
+  EXPECT_EQ(clock.snoozed_until(), std::nullopt);
+
+  TickAt(Local(7, 30, 0));
+  clock.Snooze();
+  log_->calls.clear();
+  clock.Close();
+  EXPECT_EQ(log_->calls, (Calls{"CloseSound", "SnoozeEnded"}));
+  EXPECT_EQ(Stored(), ArmedAt(7, 30, 0)) << "nothing of the snooze is stored";
+  AlarmClock& reopened = Open();
+  reopened.Initialise();
+  EXPECT_EQ(TickAt(Local(7, 40, 0)), Calls{"ShowTime 07:40:00"});
+  EXPECT_EQ(reopened.snoozed_until(), std::nullopt);
+}
+
+// Snoozed at 07:30:00, with the alarm moved to 07:35:00 meanwhile: the alarm's own second
+// comes first, rings, and the 07:40:00 ring is gone.
+TEST_F(AlarmClockTest, RegularAlarmInsideTheSnoozeRingsAsUsualAndEndsTheSnooze) {
+  Seed(ArmedAt(7, 30, 0));
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  TickAt(Local(7, 30, 0));
+  clock.Snooze();
+  clock.AcceptSettings(ArmedAt(7, 35, 0));
+  EXPECT_EQ(clock.snoozed_until(), Local(7, 40, 0)) << "Settings OK keeps the snooze";
+  EXPECT_EQ(TickAt(Local(7, 35, 0)),
+            (Calls{"ShowTime 07:35:00", "SnoozeEnded", "Start bell.mp3", "AlarmStarted"}));
+  EXPECT_EQ(clock.alarm_due(), Local(7, 35, 0));
+  clock.StopSound();
+  EXPECT_EQ(TickAt(Local(7, 40, 0)), Calls{"ShowTime 07:40:00"});
+}
+
+// Snoozed at 07:30:00 until 07:40:00; the clock's ticks stop at 07:39:59 and resume later.
+TEST_F(AlarmClockTest, UnseenSnoozedSecondRingsUpToTenMinutesLateAndIsReportedAfterThat) {
+  const std::string missed =
+      "ShowMissedAlarm The alarm of 07:40:00 was missed: the clock could not ring it at its time.";
+  struct Row {
+    const char* name;
+    TimePoint next;
+    Calls calls;
+  };
+  const Row rows[] = {
+      {"a late tick",
+       Local(7, 40, 2),
+       {"ShowTime 07:40:02", "SnoozeEnded", "Start bell.mp3", "AlarmStarted"}},
+      {"exactly ten minutes late",
+       Local(7, 50, 0),
+       {"ShowTime 07:50:00", "SnoozeEnded", "Start bell.mp3", "AlarmStarted"}},
+      {"one second more", Local(7, 50, 1), {"ShowTime 07:50:01", "SnoozeEnded", missed}},
+      {"stepped back", Local(7, 20, 0), {"ShowTime 07:20:00"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Seed(ArmedAt(7, 30, 0));
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    TickAt(Local(7, 30, 0));
+    clock.Snooze();
+    TickAt(Local(7, 39, 59));
+    EXPECT_EQ(TickAt(row.next), row.calls);
+  }
+}
+
+// The next ring from a given wall-clock second, with the alarm at 07:30:00 unless said; no clock
+// change in December.
+TEST_F(AlarmClockTest, NextRingIsTheNextAllowedDayAtTheAlarmsTimeOfDay) {
+  constexpr TimePoint kDay = 86400;
+#ifndef _WIN32
+  const auto utc = [](int year, unsigned month, unsigned day, int hour, int minute) {
+    const std::chrono::sys_days date{std::chrono::year{year} / std::chrono::month{month} /
+                                     std::chrono::day{day}};
+    return TimePoint{date.time_since_epoch() / std::chrono::seconds(1) + hour * 3600 + minute * 60};
+  };
+#endif
+  struct Row {
+    const char* name;
+    std::int32_t alarm_on;
+    std::array<std::int32_t, 7> days;  // Monday first
+    int hour;
+    int minute;
+    TimePoint now;
+    std::optional<TimePoint> next;
+  };
+  const std::array<std::int32_t, 7> mondays{1, 0, 0, 0, 0, 0, 0};
+  const Row rows[] = {
+      {"off", 0, mondays, 7, 30, Local(7, 0, 0), std::nullopt},
+      {"no day allowed", 1, {}, 7, 30, Local(7, 0, 0), std::nullopt},
+      {"later today", 1, mondays, 7, 30, Local(7, 29, 59), Local(7, 30, 0)},
+      {"its own second: a week on", 1, mondays, 7, 30, Local(7, 30, 0), Local(7, 30, 0) + 7 * kDay},
+      {"the next allowed weekday",
+       1,
+       {1, 0, 1, 0, 0, 0, 0},
+       7,
+       30,
+       Local(8, 0, 0),
+       Local(7, 30, 0) + 2 * kDay},
+      {"Sunday's flag",
+       1,
+       {0, 0, 0, 0, 0, 0, 1},
+       7,
+       30,
+       Local(8, 0, 0),
+       Local(7, 30, 0) + 6 * kDay},
+#ifndef _WIN32
+      // Prague's rules, which only the POSIX C library reads from TZ.
+      {"across the autumn change", 1, mondays, 7, 30, utc(2026, 10, 24, 10, 0),
+       utc(2026, 10, 26, 6, 30)},
+      {"a repeated time: its first showing",
+       1,
+       {1, 1, 1, 1, 1, 1, 1},
+       2,
+       30,
+       utc(2026, 10, 24, 10, 0),
+       utc(2026, 10, 25, 0, 30)},
+      {"a repeated time between its showings",
+       1,
+       {1, 1, 1, 1, 1, 1, 1},
+       2,
+       30,
+       utc(2026, 10, 25, 1, 0),
+       utc(2026, 10, 25, 1, 30)},
+      {"a skipped time: the day after",
+       1,
+       {1, 1, 1, 1, 1, 1, 1},
+       2,
+       30,
+       utc(2027, 3, 27, 10, 0),
+       utc(2027, 3, 29, 0, 30)},
+#endif
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlarmSettings settings = ArmedAt(row.hour, row.minute, 0);
+    settings.alarm_on = row.alarm_on;
+    settings.days = row.days;
+    Seed(settings);
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    SetTime(row.now, 400ms);
+    EXPECT_EQ(clock.NextRing(), row.next);
+  }
+}
+
+TEST_F(AlarmClockTest, NextRingIsTheSnoozedInstantWhenThatComesFirst) {
+  struct Row {
+    const char* name;
+    AlarmSettings after_snooze;
+    std::optional<TimePoint> next;
+  };
+  AlarmSettings switched_off = ArmedAt(7, 30, 0);
+  switched_off.alarm_on = 0;
+  const Row rows[] = {
+      {"the alarm next Monday", ArmedAt(7, 30, 0), Local(7, 40, 0)},
+      {"the alarm off", switched_off, Local(7, 40, 0)},
+      {"the alarm moved inside the snooze", ArmedAt(7, 35, 0), Local(7, 35, 0)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Seed(ArmedAt(7, 30, 0));
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    TickAt(Local(7, 30, 0));
+    clock.Snooze();
+    clock.AcceptSettings(row.after_snooze);
+    EXPECT_EQ(clock.NextRing(), row.next);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alarm_sound.h"
+#include "clock_tick.h"
 #include "clock_view.h"
 #include "hour_voice.h"
 #include "text.h"
@@ -87,6 +88,13 @@ class RecordingView final : public ClockView {
   void AlarmStopped() override { log_->Record("AlarmStopped"); }
   void ShowMissedAlarm(const std::u16string& message) override {
     log_->Record("ShowMissedAlarm", message);
+  }
+  void SnoozeChanged(const std::optional<LocalTimeFields>& until) override {
+    if (until) {
+      log_->Record("SnoozedUntil", FormatTimeText(*until));
+    } else {
+      log_->Record("SnoozeEnded");
+    }
   }
 
  private:

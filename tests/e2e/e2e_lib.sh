@@ -16,11 +16,13 @@ export TZ=Europe/Prague
 db=$XDG_CONFIG_HOME/tockwell/registry.db
 clock=""
 recorder=""
+server=""
 
 end_scenario() {
   local status=$?
   [[ -n $clock ]] && kill -KILL "$clock" 2>/dev/null
   [[ -n $recorder ]] && kill "$recorder" 2>/dev/null
+  [[ -n $server ]] && kill "$server" 2>/dev/null
   wait 2>/dev/null || true
   rm -rf "$work"
   exit "$status"
@@ -80,16 +82,25 @@ gtk_failed_at_start() {
 
 # start_clock [FAKE_START]: runs the program, at a fake wall-clock time if one is given, and
 # sets $clock (its pid) and $window (its main window). FAKE_START is a date and time, or an
-# offset in whole seconds ("+N", "-N"), which keeps the real clock's second boundaries.
+# offset in whole seconds ("+N", "-N"), which keeps the real clock's second boundaries. With
+# $faketime_file set, the fake time is read from that file at every reading of the clock, so
+# move_clock_ahead can move it while the clock runs.
 start_clock() {
   # In a sanitized build: the toolkit libraries have no frame pointers, so only a full unwind
   # tells their leaks (suppressed) from the program's; and libfaketime comes before ASan.
   local asan=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
   local -a environment=("ASAN_OPTIONS=$asan")
   if [[ $# -gt 0 ]]; then
+    local spec
+    spec="$([[ $1 == [+-]* ]] || printf @)$1"
     environment=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-                 "FAKETIME=$([[ $1 == [+-]* ]] || printf @)$1" FAKETIME_DONT_FAKE_MONOTONIC=1
+                 "FAKETIME=$spec" FAKETIME_DONT_FAKE_MONOTONIC=1
                  "ASAN_OPTIONS=$asan:verify_asan_link_order=0")
+    if [[ -n $faketime_file ]]; then
+      printf '%s\n' "$spec" >"$faketime_file"
+      environment[1]=FAKETIME_TIMESTAMP_FILE=$faketime_file
+      environment+=(FAKETIME_NO_CACHE=1)
+    fi
   fi
   local attempt
   for attempt in 1 2; do
@@ -109,6 +120,47 @@ start_clock() {
   timeout 5 xdotool windowfocus "$window"
 }
 extra_arguments=()
+faketime_file=""
+
+# The offset ("+N" or "-N" seconds) that makes the real clock read the given local date and time.
+offset_to() {
+  local offset=$(($(date -d "$1" +%s) - $(date +%s)))
+  [[ $offset -lt 0 ]] && echo "$offset" || echo "+$offset"
+}
+
+# Moves the running clock's time ahead by whole seconds; it started at an offset from the real
+# clock, read from $faketime_file.
+move_clock_ahead() {
+  local offset
+  offset=$(<"$faketime_file")
+  offset=$((offset + $1))
+  [[ $offset -lt 0 ]] && echo "$offset" >"$faketime_file" || echo "+$offset" >"$faketime_file"
+}
+
+# A fake notification server on the session's bus, logging to $notices (see
+# tests/support/fake_notification_server.py); wait_line and last_id read that log.
+start_notification_server() {
+  [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "No session bus: run under tests/support/session.sh"; exit 77; }
+  notices=$work/notifications.log
+  : >"$notices"
+  exec {ready}< <(exec "$(dirname "${BASH_SOURCE[0]}")/../support/fake_notification_server.py" "$notices")
+  server=$(pgrep -f -n "fake_notification_server.py $notices" || true)
+  read -r -t 10 -u "$ready" line && [[ $line == ready ]] || fail "the notification server did not start"
+}
+wait_line() {  # pattern: waits up to 20 s for a line of the server's log to match
+  for _ in $(seq 200); do
+    grep -qE "$1" "$notices" && return 0
+    sleep 0.1
+  done
+  fail "the notification server never got \"$1\"; it got: $(cat "$notices")"
+}
+last_id() { awk '/^Notify/ {id = $2} END {print id}' "$notices"; }
+# Presses a button of the notification with that id, as a user would.
+invoke_action() {  # id key
+  gdbus call --session --dest org.freedesktop.Notifications \
+    --object-path /org/freedesktop/Notifications \
+    --method org.tockwell.TestNotifications.Invoke "$1" "$2" >/dev/null
+}
 
 # Waits for the clock to end by itself and checks its exit status.
 expect_clock_ends_with() {

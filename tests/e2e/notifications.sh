@@ -4,33 +4,11 @@
 # notification goes when the sound stops, by the window's button or by closing the clock.
 # The desktop's notification server is a fake one on the session's bus.
 source "$(dirname "$0")/e2e_lib.sh"
-[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "No session bus: run under tests/support/session.sh"; exit 77; }
-
-server="" notices=$work/notifications.log
-end_notifications() {
-  local status=$?
-  [[ -n $server ]] && kill "$server" 2>/dev/null
-  (exit $status)
-  end_scenario
-}
-trap end_notifications EXIT
 
 arm_alarm 7 59 59 Mo Tu We Th Fr Sa Su
+start_notification_server
 
-: >"$notices"
-exec {ready}< <(exec "$(dirname "$0")/../support/fake_notification_server.py" "$notices")
-server=$(pgrep -f -n "fake_notification_server.py $notices" || true)
-read -r -t 10 -u "$ready" line && [[ $line == ready ]] || fail "the notification server did not start"
-
-wait_line() {  # pattern: waits up to 20 s for a line of the server's log to match
-  for _ in $(seq 200); do
-    grep -qE "$1" "$notices" && return 0
-    sleep 0.1
-  done
-  fail "the notification server never got \"$1\"; it got: $(cat "$notices")"
-}
 map_state() { timeout 5 xwininfo -id "$1" | awk '/Map State/ {print $3}'; }
-last_id() { awk '/^Notify/ {id = $2} END {print id}' "$notices"; }
 
 # 2026-12-14 is a Monday; the alarm second comes 12 s after the start, time enough for a
 # sanitized build on a busy machine to show its window. The window is taken off the screen
@@ -39,14 +17,12 @@ start_recording
 start_clock "2026-12-14 07:59:47"
 timeout 5 xdotool windowunmap "$window"
 [[ $(map_state "$window") == IsUnMapped ]] || fail "the window could not be hidden"
-wait_line "^Notify [0-9]+ 0 2 Alarm at 07:59:59 \|  \| stop-sound,default$"
+wait_line "^Notify [0-9]+ 0 2 Alarm at 07:59:59 \|  \| stop-sound,snooze,default$"
 sleep 0.5
 [[ $(map_state "$window") == IsViewable ]] || fail "the ringing alarm left its window hidden"
 id=$(last_id)
 rang=$(mark)
-gdbus call --session --dest org.freedesktop.Notifications \
-  --object-path /org/freedesktop/Notifications \
-  --method org.tockwell.TestNotifications.Invoke "$id" stop-sound >/dev/null
+invoke_action "$id" stop-sound
 sleep 0.5
 stopped=$(mark)
 sleep 1

@@ -326,6 +326,72 @@ TEST_F(ClockWindowTest, RingingAlarmRestoresTheWindowAndStopSoundSilencesIt) {
   EXPECT_TRUE(restored) << "a minimised window stays down while the alarm rings";
 }
 
+// The alarm at 07:59:59, snoozed from the window menu, rings again at 08:09:59.
+TEST_F(ClockWindowTest, WindowMenuSnoozeIsGreyedWhileSilentAndSnoozesTheRingingAlarm) {
+  Store(u"alarm_on", 1);
+  Store(u"Mo", 1);
+  Store(u"alarm_hour", 7);
+  Store(u"alarm_min", 59);
+  Store(u"alarm_sec", 59);
+  store_.Put(layout::kKeyPath, u"sound_file", StringValue(u"ring.mp3"));
+  struct Entry {
+    std::wstring text;
+    bool after_about = false;
+    bool greyed = false;
+  };
+  const auto snooze_entry = [] {
+    Entry entry;
+    HMENU menu = GetSystemMenu(Main(), FALSE);
+    const int count = GetMenuItemCount(menu);
+    for (int position = 0; position < count; ++position) {
+      if (GetMenuItemID(menu, position) != IDM_SNOOZE) {
+        continue;
+      }
+      wchar_t text[64] = {};
+      GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
+      entry.text = text;
+      entry.after_about = position > 0 && GetMenuItemID(menu, position - 1) == IDM_ABOUTBOX;
+      entry.greyed = (GetMenuState(menu, position, MF_BYPOSITION) & MF_GRAYED) != 0;
+    }
+    return entry;
+  };
+  const auto starts = [this] {
+    return std::count(log_->calls.begin(), log_->calls.end(), "Start ring.mp3");
+  };
+  const auto greyed_when = [&](int ringing, bool greyed) -> Step {
+    return [this, &snooze_entry, ringing, greyed] {
+      return window_->tick_flags().ringing == ringing && snooze_entry().greyed == greyed;
+    };
+  };
+  Entry silent;
+  Run({DisplayShows(L"07:59:58"),
+       [&] {
+         silent = snooze_entry();
+         SetWallClock(7, 59, 59);
+         return true;
+       },
+       greyed_when(1, false),
+       [] { return PostMessageW(Main(), WM_SYSCOMMAND, IDM_SNOOZE, 0) != 0; }, greyed_when(0, true),
+       [this] {
+         SetWallClock(8, 9, 58);
+         return true;
+       },
+       DisplayShows(L"08:09:58"),
+       [&] {
+         EXPECT_EQ(starts(), 1) << "nothing rang before the snoozed second";
+         return true;
+       },
+       [this] {
+         SetWallClock(8, 9, 59);
+         return true;
+       },
+       greyed_when(1, false), ClickIn(kCaption, IDC_STOP_SOUND), greyed_when(0, true), Exit()});
+  EXPECT_EQ(silent.text, L"S&nooze 10 minutes");
+  EXPECT_TRUE(silent.after_about);
+  EXPECT_TRUE(silent.greyed);
+  EXPECT_EQ(starts(), 2) << "the snoozed ring, ten minutes on";
+}
+
 TEST_F(ClockWindowTest, ClockGoesOnWhileTheSoundErrorIsShown) {
   log_->sound_starts = false;
   Store(u"alarm_on", 1);

@@ -14,6 +14,7 @@ namespace tockwell {
 namespace {
 
 constexpr int kDisplayTenthsOfPoint = 400;
+constexpr const wchar_t* kSnoozeEntry = L"S&nooze 10 minutes";
 
 HICON LoadProgramIcon(int metric_width, int metric_height) {
   return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
@@ -113,6 +114,12 @@ INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lpara
       }
     case WM_SYSCOMMAND:
       return OnSysCommand(wparam) ? TRUE : FALSE;
+    case WM_INITMENUPOPUP:
+      // The window menu, about to open: the alarm may have started or stopped since the tick.
+      if (HIWORD(lparam) != 0) {
+        UpdateSnoozeEntry();
+      }
+      return FALSE;
     case WM_PAINT:
       if (!IsIconic(window_)) {
         return FALSE;
@@ -143,6 +150,7 @@ INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lpara
 void CMFCTockwellDlg::OnInitDialog() {
   SetPropW(window_, kClockWindowProperty, window_);
   AddAboutEntry();
+  AddSnoozeEntry();
   SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
   clock_.Initialise();
@@ -166,6 +174,24 @@ void CMFCTockwellDlg::AddAboutEntry() {
   const std::wstring entry(text, static_cast<std::size_t>(length));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, entry.c_str());
+}
+
+void CMFCTockwellDlg::AddSnoozeEntry() {
+  HMENU menu = GetSystemMenu(window_, FALSE);
+  if (menu == nullptr) {
+    return;
+  }
+  AppendMenuW(menu, MF_STRING | MF_GRAYED, IDM_SNOOZE, kSnoozeEntry);
+  snooze_enabled_ = false;
+}
+
+void CMFCTockwellDlg::UpdateSnoozeEntry() {
+  HMENU menu = window_ != nullptr ? GetSystemMenu(window_, FALSE) : nullptr;
+  if (menu == nullptr) {
+    return;
+  }
+  snooze_enabled_ = clock_.CanSnooze();
+  EnableMenuItem(menu, IDM_SNOOZE, MF_BYCOMMAND | (snooze_enabled_ ? MF_ENABLED : MF_GRAYED));
 }
 
 // 40 points on the window's monitor: the pixel height nearest to its dots per inch times 40/72.
@@ -196,6 +222,9 @@ void CMFCTockwellDlg::OnDpiChanged(int dots_per_inch, const RECT& suggested) {
 void CMFCTockwellDlg::OnTimer() {
   SetTimer(window_, kTickTimer, Milliseconds(clock_.NextTickDelay()), nullptr);
   clock_.Tick();
+  if (clock_.CanSnooze() != snooze_enabled_) {
+    UpdateSnoozeEntry();
+  }
 }
 
 void CMFCTockwellDlg::OnSettingsClicked() {
@@ -207,15 +236,23 @@ void CMFCTockwellDlg::OnSettingsClicked() {
 
 void CMFCTockwellDlg::OnStopSoundClicked() {
   clock_.StopSound();
+  UpdateSnoozeEntry();
 }
 
 bool CMFCTockwellDlg::OnSysCommand(WPARAM command) {
-  if ((command & 0xFFF0) != IDM_ABOUTBOX) {
-    return false;
+  switch (command & 0xFFF0) {
+    case IDM_ABOUTBOX: {
+      CAboutDlg about;
+      about.DoModal(window_);
+      return true;
+    }
+    case IDM_SNOOZE:
+      clock_.Snooze();
+      UpdateSnoozeEntry();
+      return true;
+    default:
+      return false;
   }
-  CAboutDlg about;
-  about.DoModal(window_);
-  return true;
 }
 
 void CMFCTockwellDlg::OnPaint() {

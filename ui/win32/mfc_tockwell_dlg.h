@@ -45,6 +45,9 @@ class CMFCTockwellDlg final : private ClockView {
 
   void OnInitDialog();
   void AddAboutEntry();
+  void AddSnoozeEntry();
+  // Greys the snooze entry unless the alarm rings.
+  void UpdateSnoozeEntry();
   void SetDisplayFont(int dots_per_inch);
   void OnDpiChanged(int dots_per_inch, const RECT& suggested);
   void OnTimer();
@@ -69,6 +72,8 @@ class CMFCTockwellDlg final : private ClockView {
   Font display_font_;
   std::u16string time_text_;
   HWND window_ = nullptr;
+  // The snooze entry's state as last set.
+  bool snooze_enabled_ = false;
 };
 
 }  // namespace tockwell

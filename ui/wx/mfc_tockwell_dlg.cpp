@@ -22,9 +22,11 @@ namespace tockwell {
 namespace {
 
 constexpr const char* kStopSoundAction = "stop-sound";
+constexpr const char* kSnoozeAction = "snooze";
 // The key a notification server uses for a click on the notification itself.
 constexpr const char* kDefaultAction = "default";
 constexpr const char* kAboutEntry = "&About MFCTockwell...";
+constexpr const char* kSnoozeEntry = "S&nooze 10 minutes";
 constexpr int kDisplayPointSize = 40;
 
 }  // namespace
@@ -51,6 +53,7 @@ CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
   Bind(wxEVT_BUTTON, &CMFCTockwellDlg::OnStopSoundClicked, this, kStopSoundId);
   Bind(wxEVT_CONTEXT_MENU, &CMFCTockwellDlg::OnContextMenu, this);
   Bind(wxEVT_MENU, &CMFCTockwellDlg::OnAboutCommand, this, wxID_ABOUT);
+  Bind(wxEVT_MENU, &CMFCTockwellDlg::OnSnoozeCommand, this, kSnoozeCommandId);
 }
 
 CMFCTockwellDlg::~CMFCTockwellDlg() {
@@ -169,6 +172,9 @@ void CMFCTockwellDlg::OnStopSoundClicked(wxCommandEvent&) {
 void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
   wxMenu menu;
   menu.Append(wxID_ABOUT, kAboutEntry);
+  // After the about entry, which the keyboard finds first as before.
+  menu.Append(kSnoozeCommandId, kSnoozeEntry);
+  menu.Enable(kSnoozeCommandId, clock_.CanSnooze());
   wxPoint where = event.GetPosition();
   const bool from_keyboard = where == wxDefaultPosition;
   // Opened from the keyboard, the menu shows with its entry selected, so Enter chooses it; a
@@ -204,6 +210,10 @@ void CMFCTockwellDlg::OnAboutCommand(wxCommandEvent&) {
   about.ShowModal();
 }
 
+void CMFCTockwellDlg::OnSnoozeCommand(wxCommandEvent&) {
+  clock_.Snooze();
+}
+
 void CMFCTockwellDlg::OnDestroy() {
   if (!clock_.running()) {
     return;
@@ -229,11 +239,14 @@ void CMFCTockwellDlg::ShowError(const std::u16string& message) {
 }
 
 void CMFCTockwellDlg::AlarmStarted() {
-  const std::u16string time = FormatTimeText(clock_.calendar().FieldsOf(settings().alarm_time));
+  // A snoozed ring is named by its own second, not by the alarm's.
+  const std::u16string time = FormatTimeText(clock_.calendar().FieldsOf(clock_.alarm_due()));
   notifications_.Post(DesktopNotifications::Slot::kAlarm,
                       {.summary = "Alarm at " + ToWx(time).utf8_string(),
                        .body = {},
-                       .actions = {{kStopSoundAction, "Stop sound"}, {kDefaultAction, "Show"}},
+                       .actions = {{kStopSoundAction, "Stop sound"},
+                                   {kSnoozeAction, "Snooze"},
+                                   {kDefaultAction, "Show"}},
                        .urgency = DesktopNotifications::Urgency::kCritical});
   // Asking for attention lets the toolkit process pending events, which must not happen in
   // the middle of the tick that started the sound.
@@ -249,7 +262,10 @@ void CMFCTockwellDlg::CallForAttention() {
 }
 
 void CMFCTockwellDlg::AlarmStopped() {
-  notifications_.Withdraw(DesktopNotifications::Slot::kAlarm);
+  // A snooze's notice takes the alarm's place in the same bubble instead.
+  if (!clock_.snoozed_until()) {
+    notifications_.Withdraw(DesktopNotifications::Slot::kAlarm);
+  }
   // The hint asked the user to come for the alarm; there is nothing to come for any more.
   if (GtkWidget* widget = GetHandle(); widget != nullptr) {
     gtk_window_set_urgency_hint(GTK_WINDOW(widget), FALSE);
@@ -267,10 +283,25 @@ void CMFCTockwellDlg::ShowMissedAlarm(const std::u16string& message) {
   notifications_.Withdraw(DesktopNotifications::Slot::kMissedAlarm);
 }
 
+void CMFCTockwellDlg::SnoozeChanged(const std::optional<LocalTimeFields>& until) {
+  if (!until) {
+    notifications_.Withdraw(DesktopNotifications::Slot::kAlarm);
+    return;
+  }
+  // "Stop sound" here cancels the snoozed ring, as the window's button does.
+  notifications_.Post(DesktopNotifications::Slot::kAlarm,
+                      {.summary = "Snoozed until " + ToWx(FormatTimeText(*until)).utf8_string(),
+                       .body = {},
+                       .actions = {{kStopSoundAction, "Stop sound"}, {kDefaultAction, "Show"}},
+                       .urgency = DesktopNotifications::Urgency::kLow});
+}
+
 void CMFCTockwellDlg::OnNotificationAction(DesktopNotifications::Slot slot,
                                            const std::string& action) {
   if (slot == DesktopNotifications::Slot::kAlarm && action == kStopSoundAction) {
     clock_.StopSound();
+  } else if (slot == DesktopNotifications::Slot::kAlarm && action == kSnoozeAction) {
+    clock_.Snooze();
   } else if (action == kDefaultAction) {
     BringToFront();
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <wx/dialog.h>
@@ -25,6 +26,8 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
     kTimeDisplayId = 1000,
     kStopSoundId = 1005,
   };
+  // The context menu's snooze entry, the number the Windows system menu gives it.
+  static constexpr int kSnoozeCommandId = 0x0020;
 
   explicit CMFCTockwellDlg(ClockServices services);
   ~CMFCTockwellDlg() override;  // saves the settings, whichever way the window was closed
@@ -51,6 +54,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void OnStopSoundClicked(wxCommandEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnAboutCommand(wxCommandEvent& event);
+  void OnSnoozeCommand(wxCommandEvent& event);
   void OnDestroy();
 
   void ShowTime(const std::u16string& text) override;
@@ -58,6 +62,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void AlarmStarted() override;
   void AlarmStopped() override;
   void ShowMissedAlarm(const std::u16string& message) override;
+  void SnoozeChanged(const std::optional<LocalTimeFields>& until) override;
   void CallForAttention();
   void OnNotificationAction(DesktopNotifications::Slot slot, const std::string& action);
 

@@ -48,6 +48,12 @@ std::u16string SaveFailedMessage(const std::string& reason) {
   return FromUtf8("The settings could not be saved: " + reason + ".");
 }
 
+std::u16string CannotWakeMessage(const std::u16string& reason) {
+  return u"This computer will not be woken for the alarm: keep it awake until it rings.\n\n"
+         u"The system's answer: " +
+         reason + u".";
+}
+
 std::u16string MissedAlarmMessage(const LocalTimeFields& alarm) {
   return u"The alarm of " + FormatTimeText(alarm) +
          u" was missed: the clock could not ring it at its time.";
@@ -98,7 +104,9 @@ AlarmClock::AlarmClock(ClockServices services, ClockView& view)
     : services_(std::move(services)),
       view_(view),
       voice_(services_.open_voice()),
-      login_start_(services_.open_login_start ? services_.open_login_start() : nullptr) {}
+      login_start_(services_.open_login_start ? services_.open_login_start() : nullptr),
+      wake_(services_.open_wake_timer ? services_.open_wake_timer() : nullptr,
+            services_.open_awake_hold ? services_.open_awake_hold() : nullptr, kWakeLead) {}
 
 AlarmClock::~AlarmClock() {
   try {
@@ -160,7 +168,15 @@ bool AlarmClock::Tick() {
     result = FollowSound();
   }
   ShowVoiceFailure();
+  FollowWakeRequests(instant);
   return result;
+}
+
+void AlarmClock::FollowWakeRequests(TimePoint instant) {
+  wake_.Follow(NextRing());
+  if (std::optional<std::u16string> refusal = wake_.Tick(instant)) {
+    view_.ShowCannotWake(CannotWakeMessage(*refusal));
+  }
 }
 
 void AlarmClock::FollowTimeZone(TimePoint instant) {
@@ -300,6 +316,7 @@ bool AlarmClock::FollowSound() {
       flags_.ringing = 1;
       if (!alarm_shown_) {
         alarm_shown_ = true;
+        wake_.Ringing(true);
         view_.AlarmStarted();
       }
       // The tone wakes the user; the box, over the ringing alarm, says why the file did not.
@@ -375,8 +392,14 @@ void AlarmClock::AcceptSettings(const AlarmSettings& edited) {
   if (!loaded_) {
     changed_ |= SettingsFields::Changed(settings_, edited, services_.calendar);
   }
+  const bool switched_on = settings_.alarm_on != 1 && edited.alarm_on == 1;
   settings_ = edited;
   RememberAlarmTimeOfDay();
+  // The user who has just switched the alarm on learns whether the computer will be woken.
+  if (switched_on) {
+    wake_.AnnounceNextAnswer();
+  }
+  wake_.Follow(NextRing());
 }
 
 void AlarmClock::StopSound() {
@@ -394,6 +417,7 @@ void AlarmClock::Silence() {
   loss_shown_ = false;
   file_failure_shown_ = false;
   if (std::exchange(alarm_shown_, false)) {
+    wake_.Ringing(false);
     view_.AlarmStopped();
   }
 }
@@ -462,6 +486,7 @@ void AlarmClock::Close() {
   }
   // Not a setting: the next start knows nothing of it.
   EndSnooze();
+  wake_.Withdraw();
 }
 
 void AlarmClock::SaveOnClose() {

@@ -8,6 +8,7 @@
 #include "clock_services.h"
 #include "clock_tick.h"
 #include "clock_view.h"
+#include "wake_requests.h"
 
 namespace tockwell {
 
@@ -103,6 +104,8 @@ class AlarmClock final : private ClockTickSink {
   void SaveOnClose();
   // What the sound's status says since the last run; false when a start failed.
   bool FollowSound();
+  // Asks the system to wake the computer for the next ring whenever that ring moves.
+  void FollowWakeRequests(TimePoint instant);
   // A failure that the voice reported since the last run, unless an error box is already open.
   void ShowVoiceFailure();
   // A box for a message that may wait: not while another box is open.
@@ -116,6 +119,7 @@ class AlarmClock final : private ClockTickSink {
   std::unique_ptr<HourVoice> voice_;
   std::unique_ptr<AlarmSound> sound_;
   std::unique_ptr<LoginStart> login_start_;
+  WakeRequests wake_;
   bool running_ = false;
   // The alarm's local time of day as the user set it; a zone change keeps it, not the instant.
   LocalTimeFields alarm_time_of_day_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fake_outputs.h"
+#include "fake_system_requests.h"
 #include "fixed_calendar.h"
 #include "memory_store.h"
 #include "time_zone_guard.h"
@@ -920,6 +921,82 @@ TEST_F(AlarmClockTest, NextRingIsTheSnoozedInstantWhenThatComesFirst) {
     clock.AcceptSettings(row.after_snooze);
     EXPECT_EQ(clock.NextRing(), row.next);
   }
+}
+
+// The same clock, with the system's wake timer and awake hold.
+class AlarmClockWakeTest : public AlarmClockTest {
+ protected:
+  AlarmClock& OpenWithSystem() {
+    clock_ = std::make_unique<AlarmClock>(
+        ClockServices{
+            .store = store_,
+            .calendar = calendar_,
+            .open_voice = [log = log_] { return std::make_unique<FakeVoice>(log); },
+            .open_sound = [log = log_] { return std::make_unique<FakeSound>(log); },
+            .wall_clock = [this] { return now_; },
+            .pause = [](std::uint32_t) {},
+            .open_wake_timer = [log = system_] { return std::make_unique<FakeWakeTimer>(log); },
+            .open_awake_hold = [log = system_] { return std::make_unique<FakeAwakeHold>(log); },
+        },
+        view_);
+    clock_->Initialise();
+    return *clock_;
+  }
+  Calls Requests() { return std::exchange(system_->requests, {}); }
+  std::string ArmAt(TimePoint wake) { return "Arm " + std::to_string(wake); }
+
+  std::shared_ptr<SystemLog> system_ = std::make_shared<SystemLog>();
+};
+
+// Asked when the next ring moves, and only then: the first tick, Settings OK, each ring, the
+// alarm switched off, the close.
+TEST_F(AlarmClockWakeTest, AsksToWakeAMinuteBeforeEachNextRingAndHoldsTheComputerWhileItRings) {
+  Seed(ArmedAt(7, 30, 0));
+  AlarmClock& clock = OpenWithSystem();
+  TickAt(Local(6, 0, 0));
+  EXPECT_EQ(Requests(), Calls{ArmAt(Local(7, 29, 0))});
+  TickAt(Local(6, 0, 1));
+  EXPECT_EQ(Requests(), Calls{}) << "nothing moved";
+
+  clock.AcceptSettings(ArmedAt(7, 45, 0));
+  EXPECT_EQ(Requests(), Calls{ArmAt(Local(7, 44, 0))});
+  TickAt(Local(7, 44, 0));
+  EXPECT_EQ(Requests(), Calls{"Hold system"}) << "woken for the alarm, it must stay awake";
+
+  TickAt(Local(7, 45, 0));
+  const TimePoint next_monday = *calendar_.ToTimePoint({2026, 12, 21, 7, 44, 0});
+  EXPECT_EQ(Requests(), (Calls{"Hold system+display", ArmAt(next_monday)}));
+  clock.StopSound();
+  EXPECT_EQ(Requests(), Calls{"Hold none"});
+
+  AlarmSettings off = ArmedAt(7, 45, 0);
+  off.alarm_on = 0;
+  clock.AcceptSettings(off);
+  EXPECT_EQ(Requests(), Calls{"Cancel"});
+  clock.AcceptSettings(ArmedAt(7, 45, 0));
+  EXPECT_EQ(Requests(), Calls{ArmAt(next_monday)});
+  clock.Close();
+  EXPECT_EQ(Requests(), Calls{"Cancel"});
+}
+
+// Told once, to the user who switched the alarm on; never at the start or at a tick.
+TEST_F(AlarmClockWakeTest, ARefusedWakeIsToldOnceAfterTheAlarmIsSwitchedOn) {
+  system_->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"no timers here"};
+  Seed(ArmedAt(7, 30, 0));
+  AlarmClock& clock = OpenWithSystem();
+  EXPECT_EQ(TickAt(Local(6, 0, 0)), Calls{"ShowTime 06:00:00"});
+
+  AlarmSettings off = ArmedAt(7, 30, 0);
+  off.alarm_on = 0;
+  clock.AcceptSettings(off);
+  clock.AcceptSettings(ArmedAt(7, 30, 0));
+  EXPECT_EQ(TickAt(Local(6, 0, 1)),
+            (Calls{"ShowTime 06:00:01",
+                   "ShowCannotWake This computer will not be woken for the alarm: keep it awake "
+                   "until it rings.\n\nThe system's answer: no timers here."}));
+  EXPECT_EQ(TickAt(Local(6, 0, 2)), Calls{"ShowTime 06:00:02"});
+  clock.AcceptSettings(ArmedAt(7, 35, 0));
+  EXPECT_EQ(TickAt(Local(6, 0, 3)), Calls{"ShowTime 06:00:03"}) << "still on: not told again";
 }
 
 }  // namespace

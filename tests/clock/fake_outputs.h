@@ -89,6 +89,9 @@ class RecordingView final : public ClockView {
   void ShowMissedAlarm(const std::u16string& message) override {
     log_->Record("ShowMissedAlarm", message);
   }
+  void ShowCannotWake(const std::u16string& message) override {
+    log_->Record("ShowCannotWake", message);
+  }
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override {
     if (until) {
       log_->Record("SnoozedUntil", FormatTimeText(*until));

@@ -13,6 +13,7 @@
 #include "output_devices.h"
 #include "single_instance.h"
 #include "sqlite_store.h"
+#include "system_requests.h"
 #include "termination_signals.h"
 
 namespace tockwell {
@@ -72,7 +73,10 @@ int CMFCTockwellApp::OnRun() {
     CMFCTockwellDlg window(ClockServices{.store = store,
                                          .calendar = calendar,
                                          .open_voice = OpenSpeechServiceVoice,
-                                         .open_sound = OpenAlarmPlayer});
+                                         .open_sound = OpenAlarmPlayer,
+                                         .open_wake_timer = OpenSystemWakeTimer,
+                                         .open_awake_hold = OpenSystemAwakeHold,
+                                         .open_login_start = OpenSystemLoginStart});
     main_window_ = &window;
     SetTopWindow(&window);
     window.ShowModal();

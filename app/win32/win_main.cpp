@@ -10,6 +10,7 @@
 #include "program_devices.h"
 #include "registry_store.h"
 #include "single_instance.h"
+#include "system_requests.h"
 
 namespace {
 
@@ -52,7 +53,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         tockwell::ClockServices{.store = store,
                                 .calendar = calendar,
                                 .open_voice = tockwell::OpenProgramVoice,
-                                .open_sound = tockwell::OpenProgramSound});
+                                .open_sound = tockwell::OpenProgramSound,
+                                .open_wake_timer = tockwell::OpenSystemWakeTimer,
+                                .open_awake_hold = tockwell::OpenSystemAwakeHold,
+                                .open_login_start = tockwell::OpenSystemLoginStart});
     window.DoModal();
     return 0;
   } catch (...) {

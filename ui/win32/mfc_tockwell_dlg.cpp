@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kDisplayTenthsOfPoint = 400;
 constexpr const wchar_t* kSnoozeEntry = L"S&nooze 10 minutes";
+constexpr const wchar_t* kStartAtLoginEntry = L"&Start at log-in";
 
 HICON LoadProgramIcon(int metric_width, int metric_height) {
   return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
@@ -118,6 +119,7 @@ INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lpara
       // The window menu, about to open: the alarm may have started or stopped since the tick.
       if (HIWORD(lparam) != 0) {
         UpdateSnoozeEntry();
+        UpdateStartAtLoginEntry();
       }
       return FALSE;
     case WM_PAINT:
@@ -183,6 +185,16 @@ void CMFCTockwellDlg::AddSnoozeEntry() {
   }
   AppendMenuW(menu, MF_STRING | MF_GRAYED, IDM_SNOOZE, kSnoozeEntry);
   snooze_enabled_ = false;
+  AppendMenuW(menu, MF_STRING, IDM_START_AT_LOGIN, kStartAtLoginEntry);
+}
+
+// As the system's list stands when the menu opens: the user may have changed it elsewhere.
+void CMFCTockwellDlg::UpdateStartAtLoginEntry() {
+  HMENU menu = window_ != nullptr ? GetSystemMenu(window_, FALSE) : nullptr;
+  if (menu != nullptr) {
+    CheckMenuItem(menu, IDM_START_AT_LOGIN,
+                  MF_BYCOMMAND | (clock_.StartsAtLogin() ? MF_CHECKED : MF_UNCHECKED));
+  }
 }
 
 void CMFCTockwellDlg::UpdateSnoozeEntry() {
@@ -250,6 +262,9 @@ bool CMFCTockwellDlg::OnSysCommand(WPARAM command) {
       clock_.Snooze();
       UpdateSnoozeEntry();
       return true;
+    case IDM_START_AT_LOGIN:
+      clock_.SetStartAtLogin(!clock_.StartsAtLogin());
+      return true;
     default:
       return false;
   }
@@ -309,6 +324,11 @@ void CMFCTockwellDlg::AlarmStarted() {
 void CMFCTockwellDlg::AlarmStopped() {
   FLASHWINFO flash{sizeof(FLASHWINFO), window_, FLASHW_STOP, 0, 0};
   FlashWindowEx(&flash);
+}
+
+// Shown after the OK that switched the alarm on, the one time the user is to learn it.
+void CMFCTockwellDlg::ShowCannotWake(const std::u16string& message) {
+  MessageBoxW(window_, ToWide(message).c_str(), kApplicationName, MB_OK | MB_ICONWARNING);
 }
 
 void CMFCTockwellDlg::ShowMissedAlarm(const std::u16string& message) {

@@ -48,6 +48,7 @@ class CMFCTockwellDlg final : private ClockView {
   void AddSnoozeEntry();
   // Greys the snooze entry unless the alarm rings.
   void UpdateSnoozeEntry();
+  void UpdateStartAtLoginEntry();
   void SetDisplayFont(int dots_per_inch);
   void OnDpiChanged(int dots_per_inch, const RECT& suggested);
   void OnTimer();
@@ -63,6 +64,7 @@ class CMFCTockwellDlg final : private ClockView {
   void AlarmStarted() override;
   void AlarmStopped() override;
   void ShowMissedAlarm(const std::u16string& message) override;
+  void ShowCannotWake(const std::u16string& message) override;
   void BringToFront();
   void ComeForward();
 

@@ -23,7 +23,7 @@ namespace tockwell {
 class DesktopNotifications final {
  public:
   // Each slot shows at most one notification; posting again replaces it.
-  enum class Slot { kAlarm, kMissedAlarm };
+  enum class Slot { kAlarm, kMissedAlarm, kCannotWake };
   enum class Urgency : unsigned char { kLow = 0, kNormal = 1, kCritical = 2 };
   struct Notice {
     std::string summary;

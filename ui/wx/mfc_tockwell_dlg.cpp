@@ -27,6 +27,7 @@ constexpr const char* kSnoozeAction = "snooze";
 constexpr const char* kDefaultAction = "default";
 constexpr const char* kAboutEntry = "&About MFCTockwell...";
 constexpr const char* kSnoozeEntry = "S&nooze 10 minutes";
+constexpr const char* kStartAtLoginEntry = "&Start at log-in";
 constexpr int kDisplayPointSize = 40;
 
 }  // namespace
@@ -54,6 +55,7 @@ CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
   Bind(wxEVT_CONTEXT_MENU, &CMFCTockwellDlg::OnContextMenu, this);
   Bind(wxEVT_MENU, &CMFCTockwellDlg::OnAboutCommand, this, wxID_ABOUT);
   Bind(wxEVT_MENU, &CMFCTockwellDlg::OnSnoozeCommand, this, kSnoozeCommandId);
+  Bind(wxEVT_MENU, &CMFCTockwellDlg::OnStartAtLoginCommand, this, kStartAtLoginCommandId);
 }
 
 CMFCTockwellDlg::~CMFCTockwellDlg() {
@@ -175,6 +177,9 @@ void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
   // After the about entry, which the keyboard finds first as before.
   menu.Append(kSnoozeCommandId, kSnoozeEntry);
   menu.Enable(kSnoozeCommandId, clock_.CanSnooze());
+  // As the system's list stands now: the user may have changed it elsewhere.
+  menu.AppendCheckItem(kStartAtLoginCommandId, kStartAtLoginEntry);
+  menu.Check(kStartAtLoginCommandId, clock_.StartsAtLogin());
   wxPoint where = event.GetPosition();
   const bool from_keyboard = where == wxDefaultPosition;
   // Opened from the keyboard, the menu shows with its entry selected, so Enter chooses it; a
@@ -212,6 +217,10 @@ void CMFCTockwellDlg::OnAboutCommand(wxCommandEvent&) {
 
 void CMFCTockwellDlg::OnSnoozeCommand(wxCommandEvent&) {
   clock_.Snooze();
+}
+
+void CMFCTockwellDlg::OnStartAtLoginCommand(wxCommandEvent& event) {
+  clock_.SetStartAtLogin(event.IsChecked());
 }
 
 void CMFCTockwellDlg::OnDestroy() {
@@ -294,6 +303,14 @@ void CMFCTockwellDlg::SnoozeChanged(const std::optional<LocalTimeFields>& until)
                        .body = {},
                        .actions = {{kStopSoundAction, "Stop sound"}, {kDefaultAction, "Show"}},
                        .urgency = DesktopNotifications::Urgency::kLow});
+}
+
+void CMFCTockwellDlg::ShowCannotWake(const std::u16string& message) {
+  notifications_.Post(DesktopNotifications::Slot::kCannotWake,
+                      {.summary = "The alarm will not wake this computer",
+                       .body = ToWx(message).utf8_string(),
+                       .actions = {{kDefaultAction, "Show"}},
+                       .urgency = DesktopNotifications::Urgency::kNormal});
 }
 
 void CMFCTockwellDlg::OnNotificationAction(DesktopNotifications::Slot slot,

@@ -28,6 +28,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   };
   // The context menu's snooze entry, the number the Windows system menu gives it.
   static constexpr int kSnoozeCommandId = 0x0020;
+  static constexpr int kStartAtLoginCommandId = 0x0030;
 
   explicit CMFCTockwellDlg(ClockServices services);
   ~CMFCTockwellDlg() override;  // saves the settings, whichever way the window was closed
@@ -55,6 +56,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void OnContextMenu(wxContextMenuEvent& event);
   void OnAboutCommand(wxCommandEvent& event);
   void OnSnoozeCommand(wxCommandEvent& event);
+  void OnStartAtLoginCommand(wxCommandEvent& event);
   void OnDestroy();
 
   void ShowTime(const std::u16string& text) override;
@@ -63,6 +65,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void AlarmStopped() override;
   void ShowMissedAlarm(const std::u16string& message) override;
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override;
+  void ShowCannotWake(const std::u16string& message) override;
   void CallForAttention();
   void OnNotificationAction(DesktopNotifications::Slot slot, const std::string& action);
 

@@ -249,8 +249,10 @@ bool IsDamage(int status) {
   return status == SQLITE_NOTADB || status == SQLITE_CORRUPT;
 }
 
-bool PassesQuickCheck(sqlite3* db, int& status) {
-  Statement check = Prepare(db, "PRAGMA quick_check");
+// Runs a check whose first row is "ok" when the file passes it; a failed check sets the status
+// to SQLITE_CORRUPT, which sets the file aside.
+bool PassesCheck(sqlite3* db, const char* sql, int& status) {
+  Statement check = Prepare(db, sql);
   if (!check) {
     status = sqlite3_errcode(db);
     return false;
@@ -270,30 +272,15 @@ bool PassesQuickCheck(sqlite3* db, int& status) {
 // The clock's two names must be the plain tables it made: a view, a virtual table or a trigger
 // in their place runs the file's own SQL at every read and save, and a recursive one never ends.
 // Any other object in the file is left alone.
-bool HasPlainTables(sqlite3* db, int& status) {
-  Statement check = Prepare(db,
-                            "SELECT count(*) FROM sqlite_master WHERE "
-                            "(lower(name) IN ('registry_key', 'registry_value') AND "
-                            " (type <> 'table' OR sql LIKE 'CREATE VIRTUAL%')) OR "
-                            "(type = 'trigger' AND "
-                            " lower(tbl_name) IN ('registry_key', 'registry_value'))");
-  if (!check) {
-    status = sqlite3_errcode(db);
-    return false;
-  }
-  status = sqlite3_step(check.get());
-  if (status != SQLITE_ROW) {
-    return false;
-  }
-  if (sqlite3_column_int(check.get(), 0) != 0) {
-    status = SQLITE_CORRUPT;
-    return false;
-  }
-  return true;
-}
+constexpr const char* kPlainTablesCheck =
+    "SELECT CASE count(*) WHEN 0 THEN 'ok' ELSE 'replaced' END FROM sqlite_master WHERE "
+    "(lower(name) IN ('registry_key', 'registry_value') AND "
+    " (type <> 'table' OR sql LIKE 'CREATE VIRTUAL%')) OR "
+    "(type = 'trigger' AND lower(tbl_name) IN ('registry_key', 'registry_value'))";
 
 bool IsReadable(sqlite3* db, int& status) {
-  return PassesQuickCheck(db, status) && HasPlainTables(db, status);
+  return PassesCheck(db, "PRAGMA quick_check", status) &&
+         PassesCheck(db, kPlainTablesCheck, status);
 }
 
 // Opens the file for writing, creating it and its tables as needed, and begins the transaction.

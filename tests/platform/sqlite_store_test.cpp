@@ -98,6 +98,19 @@ class SqliteStoreTest : public ::testing::Test {
     LoadSettings(store_, calendar_, settings);
     return settings;
   }
+
+  // The start sets the file aside whole, runs on the defaults, and the next save makes a new one.
+  void ExpectSetAsideAndStartedAnew(const std::string& content) {
+    EnsureStoredDefaults(store_);
+    AlarmSettings loaded = Load();
+    EXPECT_EQ(loaded.sound_file, u"rock_classic.mp3");
+    loaded.talk = 1;
+    SaveSettings(store_, calendar_, loaded);
+    EXPECT_EQ(Load().talk, 1);
+    std::filesystem::path aside = store_.file();
+    aside += ".damaged";
+    EXPECT_EQ(Contents(aside), content);
+  }
 };
 
 TEST_F(SqliteStoreTest, LivesInTheUsersConfigFolderPrivately) {
@@ -215,18 +228,7 @@ TEST_F(SqliteStoreTest, DamagedFileIsSetAsideAndANewOneStarted) {
     SCOPED_TRACE(name);
     std::filesystem::create_directories(store_.file().parent_path());
     std::ofstream(store_.file(), std::ios::binary | std::ios::trunc) << content;
-
-    EnsureStoredDefaults(store_);
-    AlarmSettings loaded = Load();
-    EXPECT_EQ(loaded.sound_file, u"rock_classic.mp3");
-    loaded.talk = 1;
-    SaveSettings(store_, calendar_, loaded);
-    EXPECT_EQ(Load().talk, 1);
-
-    std::filesystem::path aside = store_.file();
-    aside += ".damaged";
-    std::ifstream kept(aside, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), content);
+    ExpectSetAsideAndStartedAnew(content);
   }
 }
 
@@ -253,18 +255,7 @@ TEST_F(SqliteStoreTest, TablesReplacedBySqlOfTheFilesOwnAreSetAside) {
     std::filesystem::remove(store_.file());
     EnsureStoredDefaults(store_);
     RawDatabase(store_.file()).Exec(sql.c_str());
-    const std::string content = Contents(store_.file());
-
-    EnsureStoredDefaults(store_);
-    AlarmSettings loaded = Load();
-    EXPECT_EQ(loaded.sound_file, u"rock_classic.mp3");
-    loaded.talk = 1;
-    SaveSettings(store_, calendar_, loaded);
-    EXPECT_EQ(Load().talk, 1);
-
-    std::filesystem::path aside = store_.file();
-    aside += ".damaged";
-    EXPECT_EQ(Contents(aside), content);
+    ExpectSetAsideAndStartedAnew(Contents(store_.file()));
   }
 }
 

@@ -59,18 +59,20 @@ class AlarmClockTest : public ::testing::Test {
     return settings;
   }
 
+  ClockServices Services() {
+    return ClockServices{
+        .store = store_,
+        .calendar = calendar_,
+        .open_voice = [log = log_] { return std::make_unique<FakeVoice>(log); },
+        .open_sound = [log = log_] { return std::make_unique<FakeSound>(log); },
+        .wall_clock = [this] { return now_; },
+        .pause =
+            [log = log_](std::uint32_t ms) { log->calls.push_back("Pause " + std::to_string(ms)); },
+    };
+  }
+
   AlarmClock& Open() {
-    clock_ = std::make_unique<AlarmClock>(
-        ClockServices{
-            .store = store_,
-            .calendar = calendar_,
-            .open_voice = [log = log_] { return std::make_unique<FakeVoice>(log); },
-            .open_sound = [log = log_] { return std::make_unique<FakeSound>(log); },
-            .wall_clock = [this] { return now_; },
-            .pause = [log = log_](
-                         std::uint32_t ms) { log->calls.push_back("Pause " + std::to_string(ms)); },
-        },
-        view_);
+    clock_ = std::make_unique<AlarmClock>(Services(), view_);
     return *clock_;
   }
 
@@ -927,18 +929,10 @@ TEST_F(AlarmClockTest, NextRingIsTheSnoozedInstantWhenThatComesFirst) {
 class AlarmClockWakeTest : public AlarmClockTest {
  protected:
   AlarmClock& OpenWithSystem() {
-    clock_ = std::make_unique<AlarmClock>(
-        ClockServices{
-            .store = store_,
-            .calendar = calendar_,
-            .open_voice = [log = log_] { return std::make_unique<FakeVoice>(log); },
-            .open_sound = [log = log_] { return std::make_unique<FakeSound>(log); },
-            .wall_clock = [this] { return now_; },
-            .pause = [](std::uint32_t) {},
-            .open_wake_timer = [log = system_] { return std::make_unique<FakeWakeTimer>(log); },
-            .open_awake_hold = [log = system_] { return std::make_unique<FakeAwakeHold>(log); },
-        },
-        view_);
+    ClockServices services = Services();
+    services.open_wake_timer = [log = system_] { return std::make_unique<FakeWakeTimer>(log); };
+    services.open_awake_hold = [log = system_] { return std::make_unique<FakeAwakeHold>(log); };
+    clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
     clock_->Initialise();
     return *clock_;
   }

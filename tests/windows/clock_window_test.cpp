@@ -13,6 +13,7 @@
 
 #include "fake_outputs.h"
 #include "local_time.h"
+#include "login_start.h"
 #include "memory_store.h"
 #include "mfc_tockwell_dlg.h"
 #include "modal_script.h"
@@ -27,6 +28,19 @@ constexpr const wchar_t* kAboutCaption = L"About MFCTockwell";
 constexpr const wchar_t* kBoxCaption = L"MFCTockwell";
 
 using Step = ModalScript::Step;
+
+// The system's list of programs started at log-in, as a flag the test may change behind the
+// clock's back.
+class FakeLoginStart final : public LoginStart {
+ public:
+  explicit FakeLoginStart(std::shared_ptr<bool> listed) : listed_(std::move(listed)) {}
+  bool Enabled() const override { return *listed_; }
+  void Enable() override { *listed_ = true; }
+  void Disable() override { *listed_ = false; }
+
+ private:
+  std::shared_ptr<bool> listed_;
+};
 
 // The clock window over a store in memory, fake outputs and a wall clock that the test moves.
 class ClockWindowTest : public ::testing::Test {
@@ -63,8 +77,11 @@ class ClockWindowTest : public ::testing::Test {
                          .open_voice = [log = log_] { return std::make_unique<FakeVoice>(log); },
                          .open_sound = [log = log_] { return std::make_unique<FakeSound>(log); },
                          .wall_clock = [this] { return now_; },
-                         .pause = [log = log_](std::uint32_t) { log->Record("Pause"); }};
+                         .pause = [log = log_](std::uint32_t) { log->Record("Pause"); },
+                         .open_login_start = open_login_start_};
   }
+
+  LoginStartFactory open_login_start_;
 
   // Runs the window with the steps; the last step must close it.
   INT_PTR Run(std::vector<Step> steps) {
@@ -390,6 +407,36 @@ TEST_F(ClockWindowTest, WindowMenuSnoozeIsGreyedWhileSilentAndSnoozesTheRingingA
   EXPECT_TRUE(silent.after_about);
   EXPECT_TRUE(silent.greyed);
   EXPECT_EQ(starts(), 2) << "the snoozed ring, ten minutes on";
+}
+
+// The check shows the system's list as it is when the menu opens, changed elsewhere or not.
+TEST_F(ClockWindowTest, WindowMenuStartAtLoginShowsTheSystemsListAndChangesIt) {
+  const auto listed = std::make_shared<bool>(false);
+  open_login_start_ = [listed] { return std::make_unique<FakeLoginStart>(listed); };
+  const auto checked_as_the_menu_opens = [] {
+    HMENU menu = GetSystemMenu(Main(), FALSE);
+    SendMessageW(Main(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+    return (GetMenuState(menu, IDM_START_AT_LOGIN, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  };
+  std::wstring text;
+  bool checked_at_first = true;
+  bool checked_once_listed_elsewhere = false;
+  Run({DisplayShows(L"07:59:58"),
+       [&] {
+         wchar_t buffer[64] = {};
+         GetMenuStringW(GetSystemMenu(Main(), FALSE), IDM_START_AT_LOGIN, buffer, 64, MF_BYCOMMAND);
+         text = buffer;
+         checked_at_first = checked_as_the_menu_opens();
+         *listed = true;
+         checked_once_listed_elsewhere = checked_as_the_menu_opens();
+         return PostMessageW(Main(), WM_SYSCOMMAND, IDM_START_AT_LOGIN, 0) != 0;
+       },
+       [&] { return !*listed; },
+       [] { return PostMessageW(Main(), WM_SYSCOMMAND, IDM_START_AT_LOGIN, 0) != 0; },
+       [&] { return *listed; }, Exit()});
+  EXPECT_EQ(text, L"&Start at log-in");
+  EXPECT_FALSE(checked_at_first);
+  EXPECT_TRUE(checked_once_listed_elsewhere);
 }
 
 TEST_F(ClockWindowTest, ClockGoesOnWhileTheSoundErrorIsShown) {

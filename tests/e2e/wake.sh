@@ -167,13 +167,16 @@ set_dword alarm_hour 7
 set_dword alarm_min 59
 set_dword alarm_sec 59
 faketime_file=$work/faketime
+# The sink is recorded for as long as the clock runs: the sound library of a clock that ends just
+# as the recording stops can leave a query of the sound server unfinished, which a sanitized
+# build reports as a leak.
+start_recording
 start_clock "$(offset_to "2026-12-14 07:58:30")"
 edit_settings 4 space
 wait_line "^Notify [0-9]+ 0 1 The alarm will not wake this computer \|"
 [[ -z $(recorded inhibitions) ]] || fail "the screen saver is inhibited before the wake instant"
 
 # Ten seconds before the ring: the clock holds the computer awake from the minute before it.
-start_recording
 offset_to "2026-12-14 07:59:49" >"$faketime_file"
 wait_line "^Notify [0-9]+ 0 2 Alarm at 07:59:59 \|"
 rang=$(mark)
@@ -182,13 +185,13 @@ sleep 1
 invoke_action "$(last_id)" stop-sound
 wait_recorded inhibitions ""
 stopped=$(mark)
-stop_recording
 ! is_silent "$rang" "$stopped" || fail "the alarm did not ring with the wake refused"
 [[ $(grep -c "will not wake" "$notices") -eq 1 ]] ||
   fail "the refusal was not told exactly once: $(cat "$notices")"
 recorded saver-calls | tail -n 1 | grep -q "^UnInhibit " || fail "\"Stop sound\" released nothing"
 key alt+x
 expect_clock_ends_with 0
+stop_recording
 
 # Closed while ringing: the inhibition goes with the clock.
 faketime_file=""

@@ -16,6 +16,8 @@ end_wake_scenario() {
   local status=$?
   [[ -n $manager ]] && kill "$manager" 2>/dev/null
   [[ -n $saver ]] && kill "$saver" 2>/dev/null
+  # The library's ending reads the status from $?, and errexit must not end things here.
+  set +e
   (exit "$status")
   end_scenario
 }
@@ -108,7 +110,14 @@ context_menu_entry() {  # access key
   key shift+F10
   sleep 0.5
   key "$1"
-  sleep 0.5
+}
+
+entry_is() {  # there | gone: waits up to 10 s for the autostart entry to be so
+  for _ in $(seq 100); do
+    if [[ $1 == there ]]; then [[ -f $entry ]] && return 0; else [[ ! -e $entry ]] && return 0; fi
+    sleep 0.1
+  done
+  return 1
 }
 
 start_fake manager fake_service_manager.py
@@ -143,13 +152,13 @@ wait_recorded timers "Timer $timer active $(wake_event "2027-03-29 08:30:00")"
 # Start at log-in, on and off again.
 entry=$XDG_CONFIG_HOME/autostart/org.quillon.Tockwell.desktop
 context_menu_entry s
-[[ -f $entry ]] || fail "\"Start at log-in\" wrote no autostart entry"
+entry_is there || fail "\"Start at log-in\" wrote no autostart entry"
 desktop-file-validate "$entry" || fail "the autostart entry is not valid: $(cat "$entry")"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [[ $exec_line == "\"$(readlink -f "$program")\""* || $exec_line == "$(readlink -f "$program")"* ]] ||
   fail "the autostart entry does not start $program: Exec=$exec_line"
 context_menu_entry s
-[[ ! -e $entry ]] || fail "choosing \"Start at log-in\" again left the autostart entry"
+entry_is gone || fail "choosing \"Start at log-in\" again left the autostart entry"
 
 key alt+x
 expect_clock_ends_with 0

@@ -189,15 +189,19 @@ wait_line "^Notify [0-9]+ 0 1 The alarm will not wake this computer \|"
 offset_to "2026-12-14 07:59:49" >"$faketime_file"
 wait_line "^Notify [0-9]+ 0 2 Alarm at 07:59:59 \|"
 rang=$(mark)
-[[ $(recorded inhibitions | wc -l) -eq 1 ]] || fail "no inhibition while ringing: $(recorded saver-calls)"
+# A second on, ticks have passed since the ring began.
 sleep 1
-invoke_action "$(last_id)" stop-sound
+[[ $(recorded inhibitions | wc -l) -eq 1 ]] || fail "no inhibition while ringing: $(recorded saver-calls)"
+invoke_action "$(sed -nE 's/^Notify ([0-9]+) 0 2 Alarm at .*/\1/p' "$notices")" stop-sound
 wait_recorded inhibitions ""
 stopped=$(mark)
 ! is_silent "$rang" "$stopped" || fail "the alarm did not ring with the wake refused"
 [[ $(grep -c "will not wake" "$notices") -eq 1 ]] ||
   fail "the refusal was not told exactly once: $(cat "$notices")"
-recorded saver-calls | tail -n 1 | grep -q "^UnInhibit " || fail "\"Stop sound\" released nothing"
+# One hold from the wake to the stop, without a lapse at the ring.
+saver_calls() { recorded saver-calls | cut -d' ' -f1 | tr '\n' ' '; }
+[[ $(saver_calls) == "Inhibit UnInhibit " ]] ||
+  fail "not one hold from the wake to \"Stop sound\": $(recorded saver-calls)"
 key alt+x
 expect_clock_ends_with 0
 stop_recording
@@ -207,8 +211,11 @@ faketime_file=""
 : >"$notices"
 start_clock "2026-12-14 07:59:52"
 wait_line "^Notify [0-9]+ 0 2 Alarm at 07:59:59 .*"
+sleep 1
 [[ $(recorded inhibitions | wc -l) -eq 1 ]] || fail "no inhibition while ringing"
 key alt+x
 expect_clock_ends_with 0
 wait_recorded inhibitions ""
+[[ $(saver_calls) == "Inhibit UnInhibit Inhibit UnInhibit " ]] ||
+  fail "not one hold from the start to the close: $(recorded saver-calls)"
 echo "wake: a timer at $(wake_event "2027-03-29 07:30:00") for Monday's ring, replaced on a new time, stopped when off and at close; a refusal told once and the alarm rang; the screen saver held while ringing and released at \"Stop sound\" and at close; the autostart entry written and removed"

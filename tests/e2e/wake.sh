@@ -71,6 +71,8 @@ elif what == "inhibitions":
 EOF
 }
 
+saver_calls() { recorded saver-calls | cut -d' ' -f1 | tr '\n' ' '; }  # the methods on one line
+
 wait_recorded() {  # what expected: waits up to 10 s for the fake's lines to be exactly these
   local got
   for _ in $(seq 100); do
@@ -199,7 +201,6 @@ stopped=$(mark)
 [[ $(grep -c "will not wake" "$notices") -eq 1 ]] ||
   fail "the refusal was not told exactly once: $(cat "$notices")"
 # One hold from the wake to the stop, without a lapse at the ring.
-saver_calls() { recorded saver-calls | cut -d' ' -f1 | tr '\n' ' '; }
 [[ $(saver_calls) == "Inhibit UnInhibit " ]] ||
   fail "not one hold from the wake to \"Stop sound\": $(recorded saver-calls)"
 key alt+x

@@ -330,6 +330,9 @@ bool AlarmClock::FollowSound() {
                                                                     : kSoundErrorMessage);
       if (std::exchange(start_unsettled_, false)) {
         flags_.ringing = 0;
+        if (!alarm_shown_) {
+          wake_.Ringing(false);
+        }
         file_failure_shown_ = file_failure_shown_ || status == SoundStatus::kUnplayableFile;
         // The pause keeps a failing start from being tried again within the alarm second. A
         // failure learned after that second needs none, and the display would stand still
@@ -413,12 +416,14 @@ void AlarmClock::Silence() {
   }
   flags_.ringing = 0;
   sound_status_ = SoundStatus::kSilent;
-  start_unsettled_ = false;
+  const bool starting = std::exchange(start_unsettled_, false);
   loss_shown_ = false;
   file_failure_shown_ = false;
   if (std::exchange(alarm_shown_, false)) {
     wake_.Ringing(false);
     view_.AlarmStopped();
+  } else if (starting) {
+    wake_.Ringing(false);
   }
 }
 
@@ -526,6 +531,9 @@ bool AlarmClock::StartAlarmSound(const std::u16string& sound_file) {
   start_unsettled_ = true;
   file_failure_shown_ = false;
   start_second_ = *last_seen_second_;
+  // Held from the start on: the next ring has already moved on, so the hold for the wake would
+  // lapse until the sound first reports that it plays.
+  wake_.Ringing(true);
   return true;
 }
 

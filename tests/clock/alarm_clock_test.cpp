@@ -973,6 +973,43 @@ TEST_F(AlarmClockWakeTest, AsksToWakeAMinuteBeforeEachNextRingAndHoldsTheCompute
   EXPECT_EQ(Requests(), Calls{"Cancel"});
 }
 
+// The sound opens in the background while the next ring moves on: the hold goes from the wake to
+// the ring's end without a gap, and a start that fails or is stopped before it plays lets go.
+TEST_F(AlarmClockWakeTest, TheHoldLastsThroughASoundThatIsStillStarting) {
+  const struct {
+    const char* name;
+    std::function<void(AlarmClock&)> end;
+  } rows[] = {
+      {"it plays, then stops",
+       [this](AlarmClock& clock) {
+         log_->sound_status = SoundStatus::kPlaying;
+         TickAt(Local(7, 30, 1));
+         EXPECT_EQ(Requests(), Calls{});
+         clock.StopSound();
+       }},
+      {"stopped while starting", [](AlarmClock& clock) { clock.StopSound(); }},
+      {"the start fails",
+       [this](AlarmClock&) {
+         log_->sound_status = SoundStatus::kNoDevice;
+         TickAt(Local(7, 30, 1));
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Seed(ArmedAt(7, 30, 0));
+    log_->sound_status = SoundStatus::kStarting;
+    AlarmClock& clock = OpenWithSystem();
+    TickAt(Local(7, 29, 30));
+    Requests();
+    TickAt(Local(7, 30, 0));
+    const TimePoint next_monday = *calendar_.ToTimePoint({2026, 12, 21, 7, 29, 0});
+    EXPECT_EQ(Requests(), (Calls{"Hold system+display", ArmAt(next_monday)}));
+    row.end(clock);
+    EXPECT_EQ(Requests(), Calls{"Hold none"});
+    clock.Close();
+  }
+}
+
 // Told once, to the user who switched the alarm on; never at the start or at a tick.
 TEST_F(AlarmClockWakeTest, ARefusedWakeIsToldOnceAfterTheAlarmIsSwitchedOn) {
   system_->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"no timers here"};

@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# Waking the computer for the alarm: the user's service manager gets one wake timer a minute
+# before the next ring (the next allowed day, across a change to summer time), replaced when
+# Settings change the time, stopped when the alarm goes off and when the clock closes. A manager
+# that refuses is told to the user once, when they switch the alarm on, and the alarm still rings.
+# The screen saver is inhibited while the alarm is due and ringing and released at "Stop sound"
+# and at closing. The context menu's "&Start at log-in" writes a valid autostart entry naming
+# this program and removes it again. The service manager, the screen saver and the notification
+# server are fakes on the session's bus.
+source "$(dirname "$0")/e2e_lib.sh"
+
+support=$(dirname "$0")/../support
+manager=""
+saver=""
+end_wake_scenario() {
+  local status=$?
+  [[ -n $manager ]] && kill "$manager" 2>/dev/null
+  [[ -n $saver ]] && kill "$saver" 2>/dev/null
+  # The library's ending reads the status from $?, and errexit must not end things here.
+  set +e
+  (exit "$status")
+  end_scenario
+}
+trap end_wake_scenario EXIT
+
+start_fake() {  # variable script [options]: starts a fake and sets the variable to its pid
+  local -n pid=$1
+  local line
+  exec {ready}< <(exec "$support/$2" "${@:3}")
+  pid=$!
+  read -r -t 10 -u "$ready" line && [[ $line == ready ]] || fail "$2 did not start"
+}
+
+# What the fakes recorded, a line each: "StartTransientUnit NAME WakeSystem=BOOL EVENT",
+# "StopUnit NAME", "Timer NAME STATE EVENT", "Inhibit APPLICATION", "UnInhibit COOKIE",
+# "Inhibition COOKIE".
+recorded() {  # manager-calls | timers | saver-calls | inhibitions
+  /usr/bin/python3 - "$1" <<'EOF'
+import sys
+from gi.repository import Gio
+
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+what = sys.argv[1]
+
+
+def ask(service, path, interface, method):
+    return bus.call_sync(service, path, interface, method, None, None, 0, 5000, None).unpack()[0]
+
+
+if what == "manager-calls":
+    for _, method, parameters in ask("org.freedesktop.systemd1", "/org/freedesktop/systemd1",
+                                     "org.tockwell.TestServiceManager", "AllCalls"):
+        if method == "StartTransientUnit":
+            properties = dict(parameters[2])
+            events = ";".join(event for _, event in properties.get("TimersCalendar", []))
+            print(method, parameters[0], f"WakeSystem={properties.get('WakeSystem')}", events)
+        elif method == "StopUnit":
+            print(method, parameters[0])
+elif what == "timers":
+    for name, state, event in ask("org.freedesktop.systemd1", "/org/freedesktop/systemd1",
+                                  "org.tockwell.TestServiceManager", "Timers"):
+        print("Timer", name, state, event)
+elif what == "saver-calls":
+    for _, method, parameters in ask("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                                     "org.tockwell.TestScreenSaver", "AllCalls"):
+        print(method, parameters[0])
+elif what == "inhibitions":
+    for cookie, _, _ in ask("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                            "org.tockwell.TestScreenSaver", "Inhibitions"):
+        print("Inhibition", cookie)
+EOF
+}
+
+saver_calls() { recorded saver-calls | cut -d' ' -f1 | tr '\n' ' '; }  # the methods on one line
+
+wait_recorded() {  # what expected: waits up to 10 s for the fake's lines to be exactly these
+  local got
+  for _ in $(seq 100); do
+    got=$(recorded "$1")
+    [[ $got == "$2" ]] && return 0
+    sleep 0.1
+  done
+  fail "$1: expected \"$2\", got \"$got\""
+}
+
+# The wake timer's calendar event for a ring at that local date and time.
+wake_event() { date -u -d "@$(($(date -d "$1" +%s) - 60))" '+%Y-%m-%d %H:%M:%S UTC'; }
+timer=tockwell-wake.timer
+
+# Opens Settings, moves the focus that many tab stops on from OK (the alarm time is the third,
+# "Alarm On" the fourth), presses the key there, and goes back to OK.
+edit_settings() {  # tab-stops key
+  timeout 5 xdotool windowfocus "$window"
+  sleep 0.3
+  key Return  # "Settings" is the default button and has the focus
+  local dialog
+  dialog=$(wait_window Settings)
+  timeout 5 xdotool windowfocus "$dialog"
+  sleep 0.7  # keys typed before the dialog has placed its focus would go astray
+  local stops
+  for ((stops = 0; stops < $1; ++stops)); do key Tab; done
+  key "$2"
+  sleep 0.3
+  for ((stops = 0; stops < $1; ++stops)); do key shift+Tab; done
+  key space
+  window_gone Settings || fail "OK did not close the settings dialog"
+}
+
+context_menu_entry() {  # access key
+  timeout 5 xdotool windowfocus "$window"
+  sleep 0.3
+  key shift+F10
+  sleep 0.5
+  key "$1"
+}
+
+entry_is() {  # there | gone: waits up to 10 s for the autostart entry to be so
+  for _ in $(seq 100); do
+    if [[ $1 == there ]]; then [[ -f $entry ]] && return 0; else [[ ! -e $entry ]] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+start_fake manager fake_service_manager.py
+start_fake saver fake_screen_saver.py
+start_notification_server
+
+# An alarm on Mondays only, the clock started on Saturday 2027-03-27: the next ring comes after
+# Sunday's change to summer time, so its offset from UTC is not today's.
+arm_alarm 7 30 0 Mo
+: >"$notices"
+start_clock "2027-03-27 10:00:00"
+wait_recorded timers "Timer $timer active $(wake_event "2027-03-29 07:30:00")"
+recorded manager-calls | grep -qx "StartTransientUnit $timer WakeSystem=True .*" ||
+  fail "the wake timer does not wake the system: $(recorded manager-calls)"
+[[ -z $(recorded inhibitions) ]] || fail "the screen saver is inhibited while the alarm is idle"
+
+# An hour later through the dialog: the old timer stops and a new one starts in its place.
+asked=$(recorded manager-calls | wc -l)
+edit_settings 3 Up
+wait_recorded timers "Timer $timer active $(wake_event "2027-03-29 08:30:00")"
+recorded manager-calls | tail -n +"$((asked + 1))" | tr '\n' '|' |
+  grep -qE "^StopUnit $timer\|.*StartTransientUnit $timer WakeSystem=True $(wake_event "2027-03-29 08:30:00")\|$" ||
+  fail "the timer was not replaced: $(recorded manager-calls)"
+
+# Off, then on again: stopped, then armed without a word to the user.
+edit_settings 4 space
+wait_recorded timers ""
+recorded manager-calls | tail -n 1 | grep -q "^StopUnit " || fail "switching off did not stop the timer"
+edit_settings 4 space
+wait_recorded timers "Timer $timer active $(wake_event "2027-03-29 08:30:00")"
+
+# Start at log-in, on and off again.
+entry=$XDG_CONFIG_HOME/autostart/org.quillon.Tockwell.desktop
+context_menu_entry s
+entry_is there || fail "\"Start at log-in\" wrote no autostart entry"
+desktop-file-validate "$entry" || fail "the autostart entry is not valid: $(cat "$entry")"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[[ $exec_line == "\"$(readlink -f "$program")\""* || $exec_line == "$(readlink -f "$program")"* ]] ||
+  fail "the autostart entry does not start $program: Exec=$exec_line"
+context_menu_entry s
+entry_is gone || fail "choosing \"Start at log-in\" again left the autostart entry"
+
+key alt+x
+expect_clock_ends_with 0
+wait_recorded timers ""
+recorded manager-calls | tail -n 1 | grep -q "^StopUnit " || fail "closing did not stop the timer"
+grep -q "will not wake" "$notices" && fail "a wake the manager took was told as refused"
+
+# A manager that refuses, as systemd before 254 does for a user. The alarm is switched on in
+# Settings on a Monday a minute and a half before it is due.
+kill "$manager"
+wait "$manager" 2>/dev/null || true
+start_fake manager fake_service_manager.py --refuse-wake
+set_dword alarm_on 0
+set_dword alarm_hour 7
+set_dword alarm_min 59
+set_dword alarm_sec 59
+faketime_file=$work/faketime
+# The sink is recorded for as long as the clock runs: the sound library of a clock that ends just
+# as the recording stops can leave a query of the sound server unfinished, which a sanitized
+# build reports as a leak.
+start_recording
+start_clock "$(offset_to "2026-12-14 07:58:30")"
+edit_settings 4 space
+wait_line "^Notify [0-9]+ 0 1 The alarm will not wake this computer \|"
+[[ -z $(recorded inhibitions) ]] || fail "the screen saver is inhibited before the wake instant"
+
+# Ten seconds before the ring: the clock holds the computer awake from the minute before it.
+offset_to "2026-12-14 07:59:49" >"$faketime_file"
+wait_line "^Notify [0-9]+ 0 2 Alarm at 07:59:59 \|"
+rang=$(mark)
+# A second on, ticks have passed since the ring began.
+sleep 1
+[[ $(recorded inhibitions | wc -l) -eq 1 ]] || fail "no inhibition while ringing: $(recorded saver-calls)"
+invoke_action "$(sed -nE 's/^Notify ([0-9]+) 0 2 Alarm at .*/\1/p' "$notices")" stop-sound
+wait_recorded inhibitions ""
+stopped=$(mark)
+! is_silent "$rang" "$stopped" || fail "the alarm did not ring with the wake refused"
+[[ $(grep -c "will not wake" "$notices") -eq 1 ]] ||
+  fail "the refusal was not told exactly once: $(cat "$notices")"
+# One hold from the wake to the stop, without a lapse at the ring.
+[[ $(saver_calls) == "Inhibit UnInhibit " ]] ||
+  fail "not one hold from the wake to \"Stop sound\": $(recorded saver-calls)"
+key alt+x
+expect_clock_ends_with 0
+stop_recording
+
+# Closed while ringing: the inhibition goes with the clock.
+faketime_file=""
+: >"$notices"
+start_clock "2026-12-14 07:59:52"
+wait_line "^Notify [0-9]+ 0 2 Alarm at 07:59:59 .*"
+sleep 1
+[[ $(recorded inhibitions | wc -l) -eq 1 ]] || fail "no inhibition while ringing"
+key alt+x
+expect_clock_ends_with 0
+wait_recorded inhibitions ""
+[[ $(saver_calls) == "Inhibit UnInhibit Inhibit UnInhibit " ]] ||
+  fail "not one hold from the start to the close: $(recorded saver-calls)"
+echo "wake: a timer at $(wake_event "2027-03-29 07:30:00") for Monday's ring, replaced on a new time, stopped when off and at close; a refusal told once and the alarm rang; the screen saver held while ringing and released at \"Stop sound\" and at close; the autostart entry written and removed"

@@ -24,7 +24,7 @@ class AutostartLoginStart final : public LoginStart {
 
   // Where the entry goes, from the environment as it is now; empty without a home folder.
   static std::filesystem::path EntryPath();
-  // One argument of an Exec key, quoted and escaped as the desktop entry specification asks,
+  // One argument of an Exec key, quoted and escaped as desktop entries require,
   // as it is written in the file.
   static std::string ExecArgument(const std::string& argument);
 

@@ -91,13 +91,13 @@ start_clock() {
   local asan=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
   local -a environment=("ASAN_OPTIONS=$asan")
   if [[ $# -gt 0 ]]; then
-    local spec
-    spec="$([[ $1 == [+-]* ]] || printf @)$1"
+    local moment
+    moment="$([[ $1 == [+-]* ]] || printf @)$1"
     environment=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-                 "FAKETIME=$spec" FAKETIME_DONT_FAKE_MONOTONIC=1
+                 "FAKETIME=$moment" FAKETIME_DONT_FAKE_MONOTONIC=1
                  "ASAN_OPTIONS=$asan:verify_asan_link_order=0")
     if [[ -n $faketime_file ]]; then
-      printf '%s\n' "$spec" >"$faketime_file"
+      printf '%s\n' "$moment" >"$faketime_file"
       environment[1]=FAKETIME_TIMESTAMP_FILE=$faketime_file
       environment+=(FAKETIME_NO_CACHE=1)
     fi

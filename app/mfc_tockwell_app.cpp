@@ -42,6 +42,8 @@ CMFCTockwellApp::CMFCTockwellApp()
   // as the clock runs. Read when the toolkit starts, after this; a user's own choice stands.
   ::setenv("GDK_GL", "disable", 0);
 #endif
+  // Before the toolkit starts and takes it.
+  launch_token_ = TakeLaunchToken();
   Bind(wxEVT_QUERY_END_SESSION, &CMFCTockwellApp::OnEndSession, this);
   Bind(wxEVT_END_SESSION, &CMFCTockwellApp::OnEndSession, this);
 }
@@ -56,13 +58,13 @@ bool CMFCTockwellApp::OnInit() {
 
 int CMFCTockwellApp::OnRun() {
   try {
-    SingleInstance instance([this](const std::string& startup_id) {
+    SingleInstance instance([this](const std::string& activation_token) {
       if (main_window_ != nullptr) {
-        main_window_->BringToFront(startup_id);
+        main_window_->BringToFront(activation_token);
       }
     });
     if (instance.role() == SingleInstance::Role::kSecond) {
-      return instance.ActivateFirst() ? 0 : 1;
+      return instance.ActivateFirst(launch_token_) ? 0 : 1;
     }
     SqliteStore store(DefaultRegistryPath());
     SystemCalendar calendar;

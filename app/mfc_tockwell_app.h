@@ -3,6 +3,7 @@
 #include <wx/app.h>
 
 #include "modal_dialog_stack.h"
+#include "single_instance.h"
 
 class wxCloseEvent;
 
@@ -28,6 +29,7 @@ class CMFCTockwellApp final : public wxApp {
   void OnEndSession(wxCloseEvent& event);
 
   ModalDialogStack dialogs_;
+  LaunchToken launch_token_;
   CMFCTockwellDlg* main_window_ = nullptr;
   wxDialog* cancelling_ = nullptr;
   bool terminating_ = false;

@@ -28,13 +28,16 @@ using NodeInfoPointer = std::unique_ptr<GDBusNodeInfo, decltype(&g_dbus_node_inf
 void OnMethodCall(GDBusConnection*, const char*, const char*, const char*, const char*,
                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer handler) {
   const VariantPointer platform_data(g_variant_get_child_value(parameters, 0), g_variant_unref);
-  const char* startup_id = "";
-  g_variant_lookup(platform_data.get(), "desktop-startup-id", "&s", &startup_id);
-  const std::string id = startup_id;
+  // Wayland's token first, as GApplication does; X11's startup id serves where it is alone.
+  const char* token = "";
+  if (!g_variant_lookup(platform_data.get(), "activation-token", "&s", &token)) {
+    g_variant_lookup(platform_data.get(), "desktop-startup-id", "&s", &token);
+  }
+  const std::string activation_token = token;
   g_dbus_method_invocation_return_value(invocation, nullptr);
   const auto& on_activate = *static_cast<SingleInstance::ActivateHandler*>(handler);
   if (on_activate) {
-    on_activate(id);
+    on_activate(activation_token);
   }
 }
 
@@ -79,19 +82,40 @@ SingleInstance::SingleInstance(ActivateHandler on_activate) : on_activate_(std::
   }
 }
 
+LaunchToken TakeLaunchToken() {
+  LaunchToken launch;
+  if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN"); token != nullptr) {
+    launch.activation_token = token;
+  }
+  if (const char* id = std::getenv("DESKTOP_STARTUP_ID"); id != nullptr) {
+    launch.startup_id = id;
+  }
+  // GTK 3 knows only the older name, and takes it for the first window on Wayland too.
+  if (!launch.activation_token.empty() && launch.startup_id.empty()) {
+    ::setenv("DESKTOP_STARTUP_ID", launch.activation_token.c_str(), 1);
+  }
+  // Not for the programs the clock starts.
+  ::unsetenv("XDG_ACTIVATION_TOKEN");
+  return launch;
+}
+
 SingleInstance::~SingleInstance() {
   if (bus_ && registration_ != 0) {
     g_dbus_connection_unregister_object(bus_.get(), registration_);
   }
 }
 
-bool SingleInstance::ActivateFirst() {
-  // A launcher's startup notification token lets the first clock come forward with the focus.
+bool SingleInstance::ActivateFirst(const LaunchToken& launch) {
+  // The launcher's token lets the first clock come forward with the focus.
   GVariantBuilder platform_data;
   g_variant_builder_init(&platform_data, G_VARIANT_TYPE("a{sv}"));
-  if (const char* startup_id = std::getenv("DESKTOP_STARTUP_ID"); startup_id != nullptr) {
+  if (!launch.activation_token.empty()) {
+    g_variant_builder_add(&platform_data, "{sv}", "activation-token",
+                          g_variant_new_string(launch.activation_token.c_str()));
+  }
+  if (!launch.startup_id.empty()) {
     g_variant_builder_add(&platform_data, "{sv}", "desktop-startup-id",
-                          g_variant_new_string(startup_id));
+                          g_variant_new_string(launch.startup_id.c_str()));
   }
   GError* raw_error = nullptr;
   const VariantPointer reply(

@@ -8,6 +8,17 @@ typedef struct _GDBusConnection GDBusConnection;
 
 namespace tockwell {
 
+// What the launcher gave this start to let a window take the focus: Wayland's activation token
+// and X11's startup notification id, either or both empty.
+struct LaunchToken {
+  std::string activation_token;
+  std::string startup_id;
+};
+
+// Reads the launcher's token from the environment, where the toolkit would take it away at its
+// start, and leaves it out of the environment of whatever the clock starts.
+LaunchToken TakeLaunchToken();
+
 // One clock per desktop session: the first clock owns the application's name on the session
 // bus and answers org.freedesktop.Application.Activate; a later one asks it to come forward
 // instead of starting. Without a session bus every clock runs on its own, as before.
@@ -19,8 +30,8 @@ class SingleInstance final {
   };
 
   // Called on this thread's main loop when another launch asks this clock to come forward,
-  // with that launch's startup notification id (empty without one).
-  using ActivateHandler = std::function<void(const std::string& startup_id)>;
+  // with that launch's token (empty without one).
+  using ActivateHandler = std::function<void(const std::string& activation_token)>;
 
   // Claims the name.
   explicit SingleInstance(ActivateHandler on_activate);
@@ -31,7 +42,7 @@ class SingleInstance final {
   Role role() const { return role_; }
   // Asks the clock that holds the name to show its window. False, with the reason on stderr,
   // when it does not answer.
-  bool ActivateFirst();
+  bool ActivateFirst(const LaunchToken& launch);
 
  private:
   struct ConnectionDeleter {

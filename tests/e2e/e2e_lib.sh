@@ -42,9 +42,31 @@ fail() {
   exit 1
 }
 
+# Under tests/support/wayland.sh the program is a Wayland client: its windows have no X id.
+# They are found by title on the accessibility bus instead; keys and the pointer go to the
+# compositor's window on the virtual display, which hands them to the focused Wayland window,
+# and a "window" here is that compositor window, whose screenshot shows the nested desktop.
+on_wayland() { [[ -n ${TOCKWELL_COMPOSITOR_WINDOW:-} ]]; }
+atspi_tool=$(dirname "${BASH_SOURCE[0]}")/../support/atspi_tree.py
+if on_wayland; then
+  unset NO_AT_BRIDGE
+fi
+# True when the process shows a window with exactly this title (on Wayland).
+shows_window() {  # title pid
+  timeout 10 "$atspi_tool" "$2" windows 2>/dev/null | cut -d'|' -f2- | grep -qxF -- "$1"
+}
+
 # The id of the visible window with exactly this title, of the given process if one is named,
 # waiting up to 20 s for it.
 wait_window() {  # title [pid]
+  if on_wayland; then
+    local deadline=$((SECONDS + 20))
+    while ((SECONDS < deadline)); do
+      shows_window "$1" "${2:-$clock}" && { echo "$TOCKWELL_COMPOSITOR_WINDOW"; return 0; }
+      sleep 0.1
+    done
+    fail "no window \"$1\""
+  fi
   local id
   local -a owner=()
   [[ $# -gt 1 ]] && owner=(--all --pid "$2")
@@ -58,6 +80,14 @@ wait_window() {  # title [pid]
 }
 
 window_gone() {  # title: true once no visible window has it, waiting up to 10 s
+  if on_wayland; then
+    local deadline=$((SECONDS + 10))
+    while ((SECONDS < deadline)); do
+      shows_window "$1" "$clock" || return 0
+      sleep 0.1
+    done
+    return 1
+  fi
   for _ in $(seq 100); do
     timeout 5 xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
     sleep 0.1
@@ -73,8 +103,12 @@ gtk_failed_at_start() {
       tail -c +"$((log_size + 1))" "$work/clock.log" | grep -q "Unable to initialize GTK"
       return
     fi
-    timeout 5 xdotool search --onlyvisible --all --pid "$clock" --name "." >/dev/null 2>&1 &&
-      return 1
+    if on_wayland; then
+      timeout 10 "$atspi_tool" "$clock" windows 2>/dev/null | grep -q . && return 1
+    else
+      timeout 5 xdotool search --onlyvisible --all --pid "$clock" --name "." >/dev/null 2>&1 &&
+        return 1
+    fi
     sleep 0.1
   done
   return 1
@@ -90,12 +124,14 @@ start_clock() {
   # tells their leaks (suppressed) from the program's; and libfaketime comes before ASan.
   local asan=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
   local -a environment=("ASAN_OPTIONS=$asan")
+  # The client's side of the Wayland protocol in the log: what it asked of the compositor.
+  on_wayland && environment+=(WAYLAND_DEBUG=client)
   if [[ $# -gt 0 ]]; then
     local moment
     moment="$([[ $1 == [+-]* ]] || printf @)$1"
+    environment[0]="ASAN_OPTIONS=$asan:verify_asan_link_order=0"
     environment=(LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-                 "FAKETIME=$moment" FAKETIME_DONT_FAKE_MONOTONIC=1
-                 "ASAN_OPTIONS=$asan:verify_asan_link_order=0")
+                 "FAKETIME=$moment" FAKETIME_DONT_FAKE_MONOTONIC=1 "${environment[@]}")
     if [[ -n $faketime_file ]]; then
       printf '%s\n' "$moment" >"$faketime_file"
       environment[1]=FAKETIME_TIMESTAMP_FILE=$faketime_file
@@ -155,11 +191,12 @@ wait_line() {  # pattern: waits up to 20 s for a line of the server's log to mat
   fail "the notification server never got \"$1\"; it got: $(cat "$notices")"
 }
 last_id() { awk '/^Notify/ {id = $2} END {print id}' "$notices"; }
-# Presses a button of the notification with that id, as a user would.
-invoke_action() {  # id key
+# Presses a button of the notification with that id, as a user would; with a token, the server
+# lends it to the clock first, as a server on Wayland does.
+invoke_action() {  # id key [token]
   gdbus call --session --dest org.freedesktop.Notifications \
     --object-path /org/freedesktop/Notifications \
-    --method org.tockwell.TestNotifications.Invoke "$1" "$2" >/dev/null
+    --method org.tockwell.TestNotifications.Invoke "$1" "$2" "${3:-}" >/dev/null
 }
 
 # Waits for the clock to end by itself and checks its exit status.
@@ -186,6 +223,16 @@ sleep_until() {
 }
 
 key() { timeout 5 xdotool key --clearmodifiers "$@"; }
+
+# Closes the main window as its close box does: on Wayland the title bar is the program's own,
+# and its close button is pressed.
+close_box() {
+  if on_wayland; then
+    timeout 10 "$atspi_tool" "$clock" press Close || fail "no close box"
+  else
+    "$close_request" "$window"
+  fi
+}
 
 screenshot() {  # window file
   timeout 10 import -window "$1" "$2" || fail "no screenshot of $1"

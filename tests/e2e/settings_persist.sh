@@ -23,7 +23,7 @@ for way in alt+x Escape close-box SIGTERM; do
   timeout 5 xdotool windowfocus "$window"
   sleep 0.3
   case $way in
-    close-box) "$close_request" "$window" ;;
+    close-box) close_box ;;
     SIGTERM) kill -TERM "$clock" ;;
     *) key "$way" ;;
   esac

@@ -4,10 +4,14 @@
     atspi_tree.py PID              one line per object of the program's windows:
                                    role|name|relations|states|x,y,width,height
     atspi_tree.py PID press NAME   performs the first action of the push button NAME
+    atspi_tree.py PID windows      one line per window that shows: role|name
+    atspi_tree.py PID layout NAME  the window NAME as JSON: its client area and each control's
+                                   box inside it, in the window's own pixels
 
 Relations are "type>target name" joined by ";"; states only those a reader announces
 (focused, selected, checked). Extents are in the program's own (logical) pixels.
 """
+import json
 import sys
 
 import pyatspi
@@ -45,8 +49,44 @@ def describe(node):
                      ",".join(state for state in states if state in ANNOUNCED), extents])
 
 
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def box_of(node):
+    box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    return [box.x, box.y, box.width, box.height]
+
+
+def layout(window):
+    """The client area is the window's largest panel: a title bar drawn by the program itself is
+    a panel of its own above it. Controls are what the title bar does not hold."""
+    panels = [node for node in walk(window) if node.getRoleName() == "panel"]
+    client = max(panels, key=lambda panel: box_of(panel)[2] * box_of(panel)[3])
+    controls = []
+    for node in walk(client):
+        if node is client or node.getRoleName() in ("panel", "filler") or not showing(node):
+            continue
+        x, y, width, height = box_of(node)
+        if width > 1 and height > 1:
+            controls.append({"role": node.getRoleName(), "name": node.name,
+                             "box": [x, y, width, height]})
+    return {"window": box_of(window), "client": box_of(client), "controls": controls}
+
+
 def main():
     application = program(int(sys.argv[1]))
+    if sys.argv[2:3] == ["windows"]:
+        for window in application:
+            if window is not None and showing(window):
+                print(f"{window.getRoleName()}|{window.name}")
+        return
+    if sys.argv[2:3] == ["layout"]:
+        for window in application:
+            if window is not None and showing(window) and window.name == sys.argv[3]:
+                print(json.dumps(layout(window)))
+                return
+        sys.exit(f"no window {sys.argv[3]!r}")
     if sys.argv[2:3] == ["press"]:
         for node in walk(application):
             if node.getRoleName() == "push button" and node.name == sys.argv[3]:

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A notification server for tests: owns org.freedesktop.Notifications on the session bus,
 writes each call it gets to LOG, one line each, and emits ActionInvoked when a test asks
-through its extra method Invoke(id, key). Prints "ready" once it owns the name.
+through its extra method Invoke(id, key, token), after ActivationToken with the token when
+one is given, as a server on Wayland does. Prints "ready" once it owns the name.
 
     fake_notification_server.py LOG
 
@@ -29,10 +30,13 @@ XML = """
       <arg type="s" direction="out"/><arg type="s" direction="out"/>
     </method>
     <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+    <signal name="ActivationToken"><arg type="u"/><arg type="s"/></signal>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
   </interface>
   <interface name="org.tockwell.TestNotifications">
-    <method name="Invoke"><arg type="u" direction="in"/><arg type="s" direction="in"/></method>
+    <method name="Invoke">
+      <arg type="u" direction="in"/><arg type="s" direction="in"/><arg type="s" direction="in"/>
+    </method>
   </interface>
 </node>
 """
@@ -65,7 +69,10 @@ def call(connection, sender, path, interface, method, args, invocation):
     elif method == "GetServerInformation":
         invocation.return_value(GLib.Variant("(ssss)", ("fake", "tockwell", "1", "1.2")))
     elif method == "Invoke":
-        notification, key = args.unpack()
+        notification, key, token = args.unpack()
+        if token:
+            connection.emit_signal(None, PATH, INTERFACE, "ActivationToken",
+                                   GLib.Variant("(us)", (notification, token)))
         connection.emit_signal(None, PATH, INTERFACE, "ActionInvoked",
                                GLib.Variant("(us)", (notification, key)))
         # As servers do: the bubble goes away once its button is used.

@@ -172,8 +172,17 @@ void DesktopNotifications::OnSignal(GDBusConnection*, const char*, const char*, 
 }
 
 void DesktopNotifications::Signalled(const char* signal, GVariant* parameters) {
-  const bool invoked = std::strcmp(signal, "ActionInvoked") == 0 &&
-                       g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"));
+  const bool pairs_id_and_text = g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"));
+  if (std::strcmp(signal, "ActivationToken") == 0 && pairs_id_and_text) {
+    // Sent just before the action it belongs to: on Wayland only such a token lets a window
+    // come forward.
+    std::uint32_t id = 0;
+    const char* token = "";
+    g_variant_get(parameters, "(u&s)", &id, &token);
+    activation_token_ = {id, token};
+    return;
+  }
+  const bool invoked = std::strcmp(signal, "ActionInvoked") == 0 && pairs_id_and_text;
   const bool closed = std::strcmp(signal, "NotificationClosed") == 0 &&
                       g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"));
   if (!invoked && !closed) {
@@ -186,6 +195,8 @@ void DesktopNotifications::Signalled(const char* signal, GVariant* parameters) {
   } else {
     g_variant_get_child(parameters, 0, "u", &id);
   }
+  const std::string token = activation_token_.first == id ? activation_token_.second : "";
+  activation_token_ = {};
   for (auto it = shown_.begin(); it != shown_.end(); ++it) {
     if (it->second.id != id || id == 0) {
       continue;
@@ -194,7 +205,7 @@ void DesktopNotifications::Signalled(const char* signal, GVariant* parameters) {
     // Without the "resident" hint a server takes the notification away once its button is used.
     shown_.erase(it);
     if (invoked) {
-      on_action_(slot, action);
+      on_action_(slot, action, token);
     }
     return;
   }

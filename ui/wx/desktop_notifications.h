@@ -32,7 +32,9 @@ class DesktopNotifications final {
     std::vector<std::pair<std::string, std::string>> actions;
     Urgency urgency = Urgency::kNormal;
   };
-  using ActionHandler = std::function<void(Slot slot, const std::string& action)>;
+  // The token, empty without one, is the server's leave for the window to come forward.
+  using ActionHandler = std::function<void(Slot slot, const std::string& action,
+                                           const std::string& activation_token)>;
 
   explicit DesktopNotifications(ActionHandler on_action);
   ~DesktopNotifications();
@@ -70,6 +72,8 @@ class DesktopNotifications final {
   unsigned subscription_ = 0;
   std::uint64_t next_generation_ = 1;
   std::map<Slot, Shown> shown_;
+  // The last ActivationToken signal: the notification's id and the token.
+  std::pair<std::uint32_t, std::string> activation_token_;
 };
 
 }  // namespace tockwell

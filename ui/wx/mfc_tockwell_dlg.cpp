@@ -38,8 +38,9 @@ CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
                wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER),
       clock_(std::move(services), *this),
       timer_(this),
-      notifications_([this](DesktopNotifications::Slot slot, const std::string& action) {
-        OnNotificationAction(slot, action);
+      notifications_([this](DesktopNotifications::Slot slot, const std::string& action,
+                            const std::string& activation_token) {
+        OnNotificationAction(slot, action, activation_token);
       }) {
   // The toolkit paints the window's background itself. The default erase style would also
   // build a drawing context on every repaint, which on GTK looks up the theme's colours and font
@@ -93,10 +94,33 @@ void CMFCTockwellDlg::ArrangeControls() {
   root->AddSpacer(DluY(this, 2));
   root->Add(buttons, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, margin));
   SetSizerAndFit(root);
-  // Fixed for the user through equal size limits, not through a window GTK treats as
-  // unresizable: for such a window GTK asks the X server for its geometry, position and work
-  // area at every relayout, which here is every new second.
-  SetSizeHints(GetSize(), GetSize());
+  fixed_client_size_ = GetClientSize();
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    event.Skip();
+    KeepFixedSize();
+  });
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    KeepFixedSize();
+  });
+}
+
+// Fixed for the user through equal size limits, not through a window GTK treats as
+// unresizable: for such a window GTK asks the X server for its geometry, position and work
+// area at every relayout, which here is every new second. The limits wait until the window
+// shows: only then does GTK tell the size of a title bar that it draws itself (GNOME and weston
+// on Wayland), and the toolkit takes that from the client area of a window whose size is fixed.
+void CMFCTockwellDlg::KeepFixedSize() {
+  if (!IsShown()) {
+    return;
+  }
+  if (GetClientSize() != fixed_client_size_) {
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
+    SetClientSize(fixed_client_size_);
+  }
+  if (GetMinSize() != GetSize() || GetMaxSize() != GetSize()) {
+    SetSizeHints(GetSize(), GetSize());
+  }
 }
 
 void CMFCTockwellDlg::RequestExit() {
@@ -314,13 +338,17 @@ void CMFCTockwellDlg::ShowCannotWake(const std::u16string& message) {
 }
 
 void CMFCTockwellDlg::OnNotificationAction(DesktopNotifications::Slot slot,
-                                           const std::string& action) {
+                                           const std::string& action,
+                                           const std::string& activation_token) {
   if (slot == DesktopNotifications::Slot::kAlarm && action == kStopSoundAction) {
     clock_.StopSound();
   } else if (slot == DesktopNotifications::Slot::kAlarm && action == kSnoozeAction) {
     clock_.Snooze();
-  } else if (action == kDefaultAction) {
-    BringToFront();
+  }
+  // The user answered the notification and the server lent its leave to come forward: on
+  // Wayland the one way a window that is not in front may take the focus.
+  if (action == kDefaultAction || !activation_token.empty()) {
+    BringToFront(activation_token);
   }
 }
 

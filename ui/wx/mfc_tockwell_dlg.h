@@ -46,6 +46,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
  private:
   void CreateControls();
   void ArrangeControls();
+  void KeepFixedSize();
 
   void OnInitDialog(wxInitDialogEvent& event);
   void OnTimer(wxTimerEvent& event);
@@ -67,12 +68,14 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override;
   void ShowCannotWake(const std::u16string& message) override;
   void CallForAttention();
-  void OnNotificationAction(DesktopNotifications::Slot slot, const std::string& action);
+  void OnNotificationAction(DesktopNotifications::Slot slot, const std::string& action,
+                            const std::string& activation_token);
 
   AlarmClock clock_;
   std::u16string time_text_;
   TimeDisplay* time_display_ = nullptr;
   wxWindow* exit_button_ = nullptr;
+  wxSize fixed_client_size_;
   wxTimer timer_;
   wxMenu* open_menu_ = nullptr;
   bool tick_queued_ = false;

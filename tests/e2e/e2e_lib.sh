@@ -33,7 +33,13 @@ fail() {
   echo "FAILED: $*" >&2
   if [[ -s $work/clock.log ]]; then
     echo "--- what the clock printed:" >&2
-    tail -n 60 "$work/clock.log" >&2
+    # Without the Wayland protocol's own lines (see start_clock): they would fill the tail.
+    grep -av '^\[ *[0-9.]*\] ' "$work/clock.log" | tail -n 60 >&2
+  fi
+  if on_wayland; then
+    timeout 10 import -window "$TOCKWELL_COMPOSITOR_WINDOW" -quality 1 \
+      "$screenshots/failed-$(basename "$0" .sh).png" &&
+      echo "--- the desktop: $screenshots/failed-$(basename "$0" .sh).png" >&2
   fi
   if [[ -n $clock ]] && kill -0 "$clock" 2>/dev/null && command -v gdb >/dev/null; then
     echo "--- where the clock is:" >&2
@@ -235,7 +241,10 @@ close_box() {
 }
 
 screenshot() {  # window file
-  timeout 10 import -window "$1" "$2" || fail "no screenshot of $1"
+  # A whole nested desktop is large: the fastest compression keeps its shot to a moment.
+  local -a fast=()
+  on_wayland && fast=(-quality 1)
+  timeout 10 import -window "$1" "${fast[@]}" "$2" || fail "no screenshot of $1"
 }
 
 # Pixels only, so two shots compare equal exactly when they look the same.

@@ -8,6 +8,29 @@ source "$(dirname "$0")/e2e_lib.sh"
 map_state() { timeout 5 xwininfo -id "$1" | awk '/Map State/ {print $3}'; }
 clock_windows() { timeout 5 xdotool search --onlyvisible --name '^Tockwell v1\.08$' 2>/dev/null | wc -l; }
 
+if on_wayland; then
+  # The second launch passes its launcher's token, the one leave a Wayland window has to come
+  # forward, and the first clock presents its window with it.
+  start_clock
+  status=0
+  XDG_ACTIVATION_TOKEN=tockwell-second-launch timeout 30 "$program" >>"$work/clock.log" 2>&1 ||
+    status=$?
+  [[ $status -eq 0 ]] || fail "the second launch ended with status $status"
+  for _ in $(seq 50); do
+    grep -qE 'xdg_activation_v1@[0-9]+\.activate\("tockwell-second-launch"' "$work/clock.log" &&
+      break
+    sleep 0.1
+  done
+  grep -qE 'xdg_activation_v1@[0-9]+\.activate\("tockwell-second-launch"' "$work/clock.log" ||
+    fail "the first clock did not come forward with the second launch's token"
+  [[ $(timeout 10 "$atspi_tool" "$clock" windows | grep -c "Tockwell v1.08") -eq 1 ]] ||
+    fail "not one clock window"
+  key alt+x
+  expect_clock_ends_with 0
+  echo "one clock: a second launch brought the first forward with its token and ended with 0"
+  exit 0
+fi
+
 start_clock
 first=$clock first_window=$window
 timeout 5 xdotool windowunmap "$first_window"

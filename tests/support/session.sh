@@ -84,10 +84,11 @@ wait_for() {  # what, command...: retries the command for up to 10 s
   return 1
 }
 
-# Virtual display: Xvfb picks a free number itself and writes it down when it is ready, so two
-# sessions started side by side never share (and then lose) one display.
+# Virtual display, large enough for a nested desktop at scale 2 (tests/support/wayland.sh). Xvfb
+# picks a free number itself and writes it down when it is ready, so two sessions started side
+# by side never share (and then lose) one display.
 exec {display_fd}>"$runtime/display"
-Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 1600x1200x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
 pids+=($!)
 exec {display_fd}>&-
 wait_for "Xvfb" test -s "$runtime/display" || { cat "$runtime/xvfb.log" >&2; exit 1; }

@@ -18,21 +18,25 @@ if [[ ${1:-} == --scale ]]; then
   scale=$2
   shift 2
 fi
+# Without a display the test is skipped, as every test of the windows is; a compositor that
+# fails on a display fails the test.
 [[ -n ${DISPLAY:-} && -n ${XDG_RUNTIME_DIR:-} ]] || {
   echo "wayland.sh: no display: run under tests/support/session.sh" >&2
-  exit 1
+  exit 77
 }
 
 socket=tockwell-wayland-$$
 log=$XDG_RUNTIME_DIR/$socket.log
-width=1024
-height=768
+# A desktop of 800 by 600 logical pixels at any scale: room for the largest dialog, and a
+# screenshot of it at scale 2 still takes only a moment.
+width=800
+height=600
 case $compositor in
   mutter)
     # Nested mutter takes its monitor from these; --no-x11 leaves XWayland out, so a client that
     # quietly fell back to X11 would find no display at all.
     window_title=mutter
-    MUTTER_DEBUG_DUMMY_MODE_SPECS=${width}x${height} MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$scale \
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=$((width * scale))x$((height * scale)) MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$scale \
       mutter --nested --wayland --no-x11 --wayland-display="$socket" >"$log" 2>&1 &
     ;;
   weston)

@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""Checks the windows measured by window_layout.sh, one JSON file a desktop:
+
+    window_layout.py FOLDER BASELINE
+
+Each window's controls lie inside its client area; below and to the right of them the client
+area leaves no band wider than the tallest button; each control stands where it stands on the
+baseline desktop, relative to the client area, within a twentieth of it; and the program wrote no
+failed toolkit check. Prints each window's size on each desktop.
+"""
+import json
+import pathlib
+import sys
+
+# The desktops' fonts differ (GNOME's is larger than X11's default), and labels and check boxes
+# take the width of their text; a misplaced control is off by a row or more.
+TOLERANCE = 0.05
+# The program's own report of a failed wxWidgets check, and GTK's of a layout it cannot honour.
+# (The accessibility bridge complains of windows that close while it reads them: its words, not
+# the program's.)
+TOOLKIT_COMPLAINTS = ("MFCTockwell: ", "Gtk-CRITICAL", "Gtk-WARNING")
+
+
+def inside(box, area):
+    x, y, width, height = box
+    ax, ay, awidth, aheight = area
+    return ax <= x and ay <= y and x + width <= ax + awidth and y + height <= ay + aheight
+
+
+def keyed(controls):
+    """Controls by role and their place among those of that role: the time display's name is
+    the time, which differs from one desktop to the next."""
+    seen = {}
+    result = {}
+    for control in controls:
+        role = control["role"]
+        seen[role] = seen.get(role, 0) + 1
+        result[(role, seen[role])] = control
+    return result
+
+
+def relative_centre(box, client):
+    x, y, width, height = box
+    cx, cy, cwidth, cheight = client
+    return ((x + width / 2 - cx) / cwidth, (y + height / 2 - cy) / cheight)
+
+
+def check_window(desktop, title, window, baseline, problems):
+    client = window["client"]
+    controls = window["controls"]
+    if not controls:
+        problems.append(f"{desktop}: \"{title}\" shows no control")
+        return
+    for control in controls:
+        if not inside(control["box"], client):
+            problems.append(f"{desktop}: \"{title}\": {control['role']} \"{control['name']}\" "
+                            f"at {control['box']} is outside the client area {client}")
+    buttons = [c["box"][3] for c in controls if c["role"] == "push button"] or [0]
+    band = max(buttons)
+    bottom = client[1] + client[3] - max(c["box"][1] + c["box"][3] for c in controls)
+    right = client[0] + client[2] - max(c["box"][0] + c["box"][2] for c in controls)
+    if bottom > band or right > band:
+        problems.append(f"{desktop}: \"{title}\": an empty band of {bottom} px below and "
+                        f"{right} px right of the controls (a button is {band} px tall)")
+    if baseline is None:
+        return
+    ours, theirs = keyed(controls), keyed(baseline["controls"])
+    if ours.keys() != theirs.keys():
+        problems.append(f"{desktop}: \"{title}\" has other controls than on the baseline")
+        return
+    for key, control in ours.items():
+        here = relative_centre(control["box"], client)
+        there = relative_centre(theirs[key]["box"], baseline["client"])
+        if max(abs(here[0] - there[0]), abs(here[1] - there[1])) > TOLERANCE:
+            problems.append(f"{desktop}: \"{title}\": {key[0]} \"{control['name']}\" stands at "
+                            f"{here[0]:.2f}, {here[1]:.2f} of the client area, not at "
+                            f"{there[0]:.2f}, {there[1]:.2f}")
+
+
+def main():
+    folder, baseline_name = pathlib.Path(sys.argv[1]), sys.argv[2]
+    desktops = {path.stem: json.loads(path.read_text()) for path in sorted(folder.glob("*.json"))}
+    baseline = desktops[baseline_name]
+    problems = []
+    for desktop, windows in desktops.items():
+        complaints = [line for line in windows.pop("stderr").splitlines()
+                      if any(word in line for word in TOOLKIT_COMPLAINTS)]
+        problems += [f"{desktop}: the program wrote: {line}" for line in complaints]
+        for title, window in windows.items():
+            check_window(desktop, title, window,
+                         None if desktop == baseline_name else baseline[title], problems)
+            print(f"{desktop:14} {title:18} window {window['window'][2]}x{window['window'][3]}, "
+                  f"client area {window['client'][2]}x{window['client'][3]}")
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    sys.exit(1 if problems else 0)
+
+
+main()

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Every window whole on every desktop: the main window, the settings dialog, its error box and
+# the about box, measured through the accessibility bus on X11 and on Wayland under GNOME's
+# compositor and weston, each at scales 1 and 2. In each, every control lies inside its window's
+# client area with no empty band below or beside it, the controls stand where they stand on X11
+# at scale 1 (relative to the client area: the desktops' fonts differ), and the toolkit reports
+# no failed check. The main window is fixed in size. Screenshots of each go to the screenshot
+# folder.
+source "$(dirname "$0")/e2e_lib.sh"
+[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "No session bus: run under tests/support/session.sh"; exit 77; }
+unset NO_AT_BRIDGE
+here=$(cd "$(dirname "$0")" && pwd)
+
+# One round: the windows of one desktop, written as JSON to $TOCKWELL_LAYOUT_OUT.
+if [[ -n ${TOCKWELL_LAYOUT_OUT:-} ]]; then
+  round=$TOCKWELL_LAYOUT_ROUND
+  measure() {  # title
+    local shot
+    shot="$screenshots/layout-$round-$(tr ' ' '-' <<<"${1,,}").png"
+    sleep 0.5  # the first frame drawn
+    screenshot "$(wait_window "$1")" "$shot"
+    printf '"%s": ' "$1" >>"$TOCKWELL_LAYOUT_OUT"
+    timeout 20 "$atspi_tool" "$clock" layout "$1" >>"$TOCKWELL_LAYOUT_OUT" || fail "no layout of \"$1\""
+    printf ',\n' >>"$TOCKWELL_LAYOUT_OUT"
+  }
+  # Where a window closes, weston hands the keyboard to no other: the buttons are pressed through
+  # the accessibility bus there, and keys go only to a window that has just come up.
+  press() { timeout 20 "$atspi_tool" "$clock" press "$1" || fail "no button \"$1\""; }
+  create_settings
+  set_dword alarm_on 1
+  set_string sound_file ""
+  printf '{\n' >"$TOCKWELL_LAYOUT_OUT"
+  start_clock
+  measure "Tockwell v1.08"
+  if on_wayland; then
+    # A fixed size for the compositor: the window's smallest and largest sizes are one. (On X11
+    # the first-start scenario reads the same from the window manager's hints.)
+    limits=$(grep -aoE 'xdg_toplevel@[0-9]+\.set_m(in|ax)_size\([0-9]+, [0-9]+\)' "$work/clock.log" |
+      tail -n 2 | sed -E 's/.*size//' | sort -u)
+    [[ $(wc -l <<<"$limits") -eq 1 && $limits != "(0, 0)" ]] ||
+      fail "the main window is not of fixed size: $limits"
+  fi
+  key shift+F10
+  sleep 0.5
+  key Return
+  wait_window "About MFCTockwell" >/dev/null
+  measure "About MFCTockwell"
+  key Return
+  window_gone "About MFCTockwell" || fail "the about box did not close"
+  press Settings
+  wait_window Settings >/dev/null
+  measure Settings
+  key Return  # OK, with the alarm on and no sound file
+  wait_window MFCTockwell >/dev/null
+  measure MFCTockwell
+  key Return
+  window_gone MFCTockwell || fail "the error box did not close"
+  press Cancel
+  window_gone Settings || fail "Cancel did not close the settings"
+  press Exit
+  expect_clock_ends_with 0
+  printf '"stderr": %s\n}\n' "$(grep -v '^\[' "$work/clock.log" |
+    python3 -c 'import json, sys; print(json.dumps(sys.stdin.read()))')" >>"$TOCKWELL_LAYOUT_OUT"
+  exit 0
+fi
+
+rounds=$work/rounds
+mkdir -p "$rounds"
+run_round() {  # name, then the command prefix that puts the round on its desktop
+  local name=$1
+  shift
+  TOCKWELL_LAYOUT_ROUND=$name TOCKWELL_LAYOUT_OUT=$rounds/$name.json \
+    "$@" bash "$0" "$program" "$close_request" "$screenshots" ||
+    fail "the round on $name did not finish"
+}
+run_round x11
+run_round x11-scale2 env GDK_SCALE=2
+run_round mutter "$here/../support/wayland.sh" mutter
+run_round mutter-scale2 "$here/../support/wayland.sh" mutter --scale 2
+run_round weston "$here/../support/wayland.sh" weston
+run_round weston-scale2 "$here/../support/wayland.sh" weston --scale 2
+python3 "$here/window_layout.py" "$rounds" x11 || fail "a window is not whole"

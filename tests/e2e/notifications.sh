@@ -47,8 +47,10 @@ grep -q "^CloseNotification" "$notices" && fail "a closed notification was withd
 key alt+x
 expect_clock_ends_with 0
 
-# Withdrawn when the window's own "Stop sound" silences the alarm, and when the clock closes.
-for way in stop-button exit; do
+# Withdrawn when the window's own "Stop sound" silences the alarm, and when the clock closes:
+# the same calls on either display system, so on X11 alone.
+on_wayland && ways=() || ways=(stop-button exit)
+for way in "${ways[@]}"; do
   : >"$notices"
   start_clock "2026-12-14 07:59:49"
   wait_line "^Notify [0-9]+ 0 2 Alarm at 07:59:59 .*stop-sound"

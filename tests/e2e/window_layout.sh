@@ -26,9 +26,8 @@ if [[ -n ${TOCKWELL_LAYOUT_OUT:-} ]]; then
   # Where a window closes, weston hands the keyboard to no other: the buttons are pressed through
   # the accessibility bus there, and keys go only to a window that has just come up.
   press() { timeout 20 "$atspi_tool" "$clock" press "$1" || fail "no button \"$1\""; }
-  create_settings
-  set_dword alarm_on 1
-  set_string sound_file ""
+  mkdir -p "$(dirname "$db")"
+  cp "$TOCKWELL_LAYOUT_SETTINGS" "$db"
   printf '{\n' >"$TOCKWELL_LAYOUT_OUT"
   start_clock
   measure "Tockwell v1.08"
@@ -64,19 +63,28 @@ if [[ -n ${TOCKWELL_LAYOUT_OUT:-} ]]; then
   exit 0
 fi
 
+# The settings every round starts from: the alarm on and no sound file, so that OK in the
+# settings gives the error box.
+create_settings
+set_dword alarm_on 1
+set_string sound_file ""
 rounds=$work/rounds
 mkdir -p "$rounds"
 run_round() {  # name, then the command prefix that puts the round on its desktop
   local name=$1
   shift
-  TOCKWELL_LAYOUT_ROUND=$name TOCKWELL_LAYOUT_OUT=$rounds/$name.json \
+  TOCKWELL_LAYOUT_ROUND=$name TOCKWELL_LAYOUT_OUT=$rounds/$name.json TOCKWELL_LAYOUT_SETTINGS=$db \
     "$@" bash "$0" "$program" "$close_request" "$screenshots" ||
     fail "the round on $name did not finish"
 }
+wayland=$here/../support/wayland.sh
+# TOCKWELL_LAYOUT_BRIEF (the sanitized build's) keeps one desktop of each kind at scale 1.
 run_round x11
-run_round x11-scale2 env GDK_SCALE=2
-run_round mutter "$here/../support/wayland.sh" mutter
-run_round mutter-scale2 "$here/../support/wayland.sh" mutter --scale 2
-run_round weston "$here/../support/wayland.sh" weston
-run_round weston-scale2 "$here/../support/wayland.sh" weston --scale 2
+[[ -n ${TOCKWELL_LAYOUT_BRIEF:-} ]] || run_round x11-scale2 env GDK_SCALE=2
+run_round mutter "$wayland" mutter
+if [[ -z ${TOCKWELL_LAYOUT_BRIEF:-} ]]; then
+  run_round mutter-scale2 "$wayland" mutter --scale 2
+  run_round weston "$wayland" weston
+  run_round weston-scale2 "$wayland" weston --scale 2
+fi
 python3 "$here/window_layout.py" "$rounds" x11 || fail "a window is not whole"

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "alarm_schedule.h"
 #include "text.h"
 #include "tockwell_error.h"
 
@@ -57,41 +58,6 @@ std::u16string CannotWakeMessage(const std::u16string& reason) {
 std::u16string MissedAlarmMessage(const LocalTimeFields& alarm) {
   return u"The alarm of " + FormatTimeText(alarm) +
          u" was missed: the clock could not ring it at its time.";
-}
-
-bool DayAllowed(const AlarmSettings& settings, const LocalTimeFields& fields) {
-  return fields.weekday >= 0 && fields.weekday <= 6 &&
-         settings.days[static_cast<std::size_t>((fields.weekday + 6) % 7)] == 1;
-}
-
-// The first second after `after` at which a tick would see the alarm's time of day on an
-// allowed day.
-std::optional<TimePoint> NextAlarmSecond(const LocalCalendar& calendar,
-                                         const AlarmSettings& settings,
-                                         const LocalTimeFields& alarm, TimePoint after) {
-  const std::optional<LocalDateTime> today = calendar.DateTimeOf(after);
-  if (settings.alarm_on != 1 || alarm.hour < 0 || !today) {
-    return std::nullopt;
-  }
-  // Today's second may have passed: a week and a day find every weekday once after it.
-  constexpr int kDaysAhead = 8;
-  for (int ahead = 0; ahead < kDaysAhead; ++ahead) {
-    const std::optional<TimePoint> converted = calendar.ToTimePoint(
-        {today->year, today->month, today->day + ahead, alarm.hour, alarm.minute, alarm.second});
-    if (!converted) {
-      continue;
-    }
-    // A time of day that a clock change repeats shows twice, an hour or half an hour apart, and
-    // the conversion picks either; one that the change skips never shows, so it never rings.
-    for (const TimePoint shift : {-3600, -1800, 0, 1800, 3600}) {
-      const TimePoint candidate = *converted + shift;
-      const LocalTimeFields fields = calendar.FieldsOf(candidate);
-      if (candidate > after && SameTimeOfDay(fields, alarm) && DayAllowed(settings, fields)) {
-        return candidate;
-      }
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -203,40 +169,15 @@ void AlarmClock::RememberAlarmTimeOfDay() {
   alarm_time_of_day_ = services_.calendar.FieldsOf(settings_.alarm_time);
 }
 
-// The latest second from first to last, both included, at which the alarm would have rung.
-std::optional<TimePoint> AlarmClock::LatestAlarmSecond(TimePoint first, TimePoint last) const {
-  const LocalCalendar& calendar = services_.calendar;
-  const LocalTimeFields alarm = calendar.FieldsOf(settings_.alarm_time);
-  std::optional<LocalDateTime> day = calendar.DateTimeOf(last);
-  if (settings_.alarm_on != 1 || alarm.hour < 0 || !day) {
-    return std::nullopt;
-  }
-  // A week back finds every weekday once; an older alarm is no later than one within it.
-  constexpr int kDaysBack = 8;
-  for (int back = 0; back < kDaysBack; ++back) {
-    const std::optional<TimePoint> candidate = calendar.ToTimePoint(
-        {day->year, day->month, day->day - back, alarm.hour, alarm.minute, alarm.second});
-    if (!candidate || *candidate > last) {
-      continue;
-    }
-    if (*candidate < first) {
-      break;
-    }
-    const LocalTimeFields fields = calendar.FieldsOf(*candidate);
-    if (SameTimeOfDay(fields, alarm) && DayAllowed(settings_, fields)) {
-      return candidate;
-    }
-  }
-  return std::nullopt;
-}
-
 // Seconds between the last tick and this one were not seen: a busy machine, a stopped process,
 // a suspend, or the clock stepped forward.
 bool AlarmClock::CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant) {
   if (instant <= last_seen + 1 || flags_.ringing != 0) {
     return true;
   }
-  const std::optional<TimePoint> missed = LatestAlarmSecond(last_seen + 1, instant - 1);
+  const std::optional<TimePoint> missed =
+      AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_)
+          .LatestWithin(last_seen + 1, instant - 1);
   if (!missed) {
     return true;
   }
@@ -444,8 +385,8 @@ bool AlarmClock::CanSnooze() const {
 }
 
 std::optional<TimePoint> AlarmClock::NextRing() const {
-  std::optional<TimePoint> next = NextAlarmSecond(services_.calendar, settings_, alarm_time_of_day_,
-                                                  WholeSeconds(services_.wall_clock()));
+  std::optional<TimePoint> next = AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_)
+                                      .NextAfter(WholeSeconds(services_.wall_clock()));
   if (snoozed_until_ && (!next || *snoozed_until_ < *next)) {
     next = snoozed_until_;
   }

@@ -91,7 +91,6 @@ class AlarmClock final : private ClockTickSink {
 
   void FollowTimeZone(TimePoint instant);
   void RememberAlarmTimeOfDay();
-  std::optional<TimePoint> LatestAlarmSecond(TimePoint first, TimePoint last) const;
   bool CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant);
   // The tick's alarm step alone, run as at `due`: a late ring, or a snoozed one.
   bool RingAsAt(TimePoint due, const AlarmSettings& settings);

@@ -533,6 +533,26 @@ TEST_F(AlarmClockTest, UnseenAlarmSecondRingsUpToTenMinutesLateAndIsReportedAfte
   }
 }
 
+#ifndef _WIN32
+// The night the clocks go back in Prague, 02:30:00 shows twice: at 00:30 and at 01:30 UTC. Each
+// showing that the clock did not see rings late, as the next ring it woke the computer for.
+TEST_F(AlarmClockTest, UnseenShowingOfARepeatedAlarmTimeRingsLate) {
+  AlarmSettings settings = ArmedAt(2, 30, 0);
+  settings.days.fill(1);
+  const TimePoint first_showing = 1792888200;  // 2026-10-25 00:30:00 UTC
+  for (const TimePoint showing : {first_showing, first_showing + 3600}) {
+    SCOPED_TRACE(showing);
+    Seed(settings);
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    TickAt(showing - 1);
+    EXPECT_EQ(clock.NextRing(), showing);
+    EXPECT_EQ(TickAt(showing + 5), (Calls{"ShowTime 02:30:05", "Start bell.mp3", "AlarmStarted"}));
+    EXPECT_EQ(clock.alarm_due(), showing);
+  }
+}
+#endif
+
 TEST_F(AlarmClockTest, UnseenAlarmSecondLeavesARingingOrDisarmedAlarmAndTheHourAlone) {
   struct Row {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -945,6 +946,137 @@ TEST_F(AlarmClockTest, NextRingIsTheSnoozedInstantWhenThatComesFirst) {
   }
 }
 
+// The window menu that both front ends draw, with the labels they show.
+TEST_F(AlarmClockTest, WindowMenuOffersTheSnoozeOnlyWhileTheAlarmRings) {
+  Seed(ArmedAt(7, 30, 0));
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  const auto shown = [&clock] {
+    std::vector<std::string> entries;
+    for (const WindowMenu::Entry& entry : clock.menu().Entries()) {
+      entries.push_back(std::to_string(entry.id) + " " + *ToUtf8(std::u16string(entry.label)) +
+                        (entry.enabled ? "" : " (greyed)") +
+                        (entry.checked ? (*entry.checked ? " [x]" : " [ ]") : ""));
+    }
+    return entries;
+  };
+  const Calls silent{"16 &About MFCTockwell...", "32 S&nooze 10 minutes (greyed)",
+                     "48 &Start at log-in [ ]"};
+  EXPECT_EQ(shown(), silent);
+  TickAt(Local(7, 30, 0));
+  EXPECT_EQ(log_->menu_changes, 1) << "a menu drawn ahead learns that the snooze is possible";
+  EXPECT_EQ(shown(), (Calls{"16 &About MFCTockwell...", "32 S&nooze 10 minutes",
+                            "48 &Start at log-in [ ]"}));
+  log_->calls.clear();
+  EXPECT_TRUE(clock.menu().Choose(WindowMenu::kSnooze));
+  EXPECT_EQ(log_->calls, (Calls{"Stop", "AlarmStopped", "SnoozedUntil 07:40:00"}));
+  EXPECT_EQ(log_->menu_changes, 2);
+  EXPECT_EQ(shown(), silent);
+  log_->calls.clear();
+  EXPECT_TRUE(clock.menu().Choose(WindowMenu::kAbout));
+  EXPECT_EQ(log_->calls, Calls{"ShowAbout"});
+  EXPECT_FALSE(clock.menu().Choose(0xF060)) << "the system's own entries are not the clock's";
+}
+
+// The check entry shows the system's list as it stands, and choosing it changes that list.
+TEST_F(AlarmClockTest, StartAtLoginEntryChangesTheSystemsListOrSaysWhyNot) {
+  const struct {
+    const char* name;
+    bool has_list;
+    bool listed;
+    std::string refusal;
+    Calls calls;
+    bool listed_after;
+  } rows[] = {
+      {"put on the list", true, false, {}, {}, true},
+      {"taken off the list", true, true, {}, {}, false},
+      {"refused",
+       true,
+       false,
+       "the folder is read-only",
+       {"ShowError The clock could not be set to start at log-in: the folder is read-only."},
+       false},
+      {"refused to take it off",
+       true,
+       true,
+       "the folder is read-only",
+       {"ShowError The clock could not be kept from starting at log-in: the folder is "
+        "read-only."},
+       true},
+      {"no list on this system",
+       false,
+       false,
+       {},
+       {"ShowError This system has no list of programs that start at log-in."},
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto list = std::make_shared<LoginList>(LoginList{row.listed, row.refusal});
+    ClockServices services = Services();
+    if (row.has_list) {
+      services.open_login_start = [list] { return std::make_unique<FakeLoginStart>(list); };
+    }
+    clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
+    clock_->Initialise();
+    EXPECT_EQ(clock_->menu().Entries().back().checked, row.listed);
+    log_->calls.clear();
+    EXPECT_TRUE(clock_->menu().Choose(WindowMenu::kStartAtLogin));
+    EXPECT_EQ(log_->calls, row.calls);
+    EXPECT_EQ(list->listed, row.listed_after);
+    EXPECT_EQ(clock_->menu().Entries().back().checked, row.listed_after && row.has_list);
+  }
+}
+
+// A box is modal and the clock ticks inside it: a voice failure found meanwhile waits for the
+// box to close instead of stacking a second box on it, whichever box the clock opened.
+TEST_F(AlarmClockTest, EveryBoxTheClockOpensKeepsAVoiceFailureWaiting) {
+  AlarmSettings settings = ArmedAt(7, 30, 0);
+  settings.talk = 1;
+  const struct {
+    const char* name;
+    std::function<void(AlarmClock&)> open;
+    std::string box;
+  } rows[] = {
+      {"the about box", [](AlarmClock& clock) { clock.menu().Choose(WindowMenu::kAbout); },
+       "ShowAbout"},
+      {"a log-in list that cannot change",
+       [](AlarmClock& clock) { clock.menu().Choose(WindowMenu::kStartAtLogin); },
+       "ShowError This system has no list of programs that start at log-in."},
+      {"a missed alarm",
+       [this](AlarmClock&) {
+         SetTime(Local(7, 29, 0));
+         clock_->Tick();
+         SetTime(Local(7, 45, 0));
+         clock_->Tick();
+       },
+       "ShowMissedAlarm The alarm of 07:30:00 was missed: the clock could not ring it at its "
+       "time."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Seed(settings);
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    log_->inside_error_box = [this] {
+      log_->later_voice_failure = u"no voice";
+      SetTime(Local(8, 0, 1));
+      clock_->Tick();
+    };
+    log_->calls.clear();
+    row.open(clock);
+    SetTime(Local(8, 0, 2));
+    clock.Tick();
+    const Calls& calls = log_->calls;
+    const auto box = std::find(calls.begin(), calls.end(), row.box);
+    ASSERT_NE(box, calls.end());
+    const auto closed = std::find(box, calls.end(), "ErrorBoxClosed");
+    ASSERT_NE(closed, calls.end());
+    EXPECT_EQ(std::count(box, closed, "ShowError no voice"), 0) << "shown over the open box";
+    EXPECT_EQ(std::count(closed, calls.end(), "ShowError no voice"), 1) << "once it closed";
+  }
+}
+
 // The same clock, with the system's wake timer and awake hold.
 class AlarmClockWakeTest : public AlarmClockTest {
  protected:
@@ -1048,6 +1180,24 @@ TEST_F(AlarmClockWakeTest, ARefusedWakeIsToldOnceAfterTheAlarmIsSwitchedOn) {
   EXPECT_EQ(TickAt(Local(6, 0, 2)), Calls{"ShowTime 06:00:02"});
   clock.AcceptSettings(ArmedAt(7, 35, 0));
   EXPECT_EQ(TickAt(Local(6, 0, 3)), Calls{"ShowTime 06:00:03"}) << "still on: not told again";
+}
+
+// On Windows the refusal is a box: a voice failure found by the ticks inside it waits for it.
+TEST_F(AlarmClockWakeTest, ARefusedWakeIsABoxThatAVoiceFailureWaitsFor) {
+  system_->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"no timers here"};
+  AlarmSettings off = ArmedAt(7, 30, 0);
+  off.alarm_on = 0;
+  Seed(off);
+  AlarmClock& clock = OpenWithSystem();
+  clock.AcceptSettings(ArmedAt(7, 30, 0));
+  log_->inside_error_box = [this] {
+    log_->later_voice_failure = u"no voice";
+    SetTime(Local(6, 0, 1));
+    clock_->Tick();
+  };
+  const Calls inside_and_after = TickAt(Local(6, 0, 0));
+  EXPECT_EQ(std::count(inside_and_after.begin(), inside_and_after.end(), "ShowError no voice"), 0);
+  EXPECT_EQ(TickAt(Local(6, 0, 2)), (Calls{"ShowTime 06:00:02", "ShowError no voice"}));
 }
 
 }  // namespace

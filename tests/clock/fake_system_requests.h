@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "awake_hold.h"
+#include "login_start.h"
+#include "tockwell_error.h"
 #include "wake_timer.h"
 
 namespace tockwell::testing {
@@ -43,6 +45,31 @@ class FakeAwakeHold final : public AwakeHold {
 
  private:
   std::shared_ptr<SystemLog> log_;
+};
+
+// The system's list of programs started at log-in: one flag, which the test may also change, and
+// a reason to refuse any change.
+struct LoginList {
+  bool listed = false;
+  std::string refusal;
+};
+
+class FakeLoginStart final : public LoginStart {
+ public:
+  explicit FakeLoginStart(std::shared_ptr<LoginList> list) : list_(std::move(list)) {}
+  bool Enabled() const override { return list_->listed; }
+  void Enable() override { Change(true); }
+  void Disable() override { Change(false); }
+
+ private:
+  void Change(bool listed) {
+    if (!list_->refusal.empty()) {
+      throw TockwellError(kResultFail, list_->refusal);
+    }
+    list_->listed = listed;
+  }
+
+  std::shared_ptr<LoginList> list_;
 };
 
 }  // namespace tockwell::testing

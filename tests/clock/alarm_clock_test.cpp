@@ -1200,5 +1200,22 @@ TEST_F(AlarmClockWakeTest, ARefusedWakeIsABoxThatAVoiceFailureWaitsFor) {
   EXPECT_EQ(TickAt(Local(6, 0, 2)), (Calls{"ShowTime 06:00:02", "ShowError no voice"}));
 }
 
+// The wake for next Monday, asked after the ring, is refused where the earlier one was taken:
+// no timer stands any more, and the user hears of it once.
+TEST_F(AlarmClockWakeTest, AWakeRefusedAfterARingIsToldOnce) {
+  const std::string cannot_wake =
+      "ShowCannotWake This computer will not be woken for the alarm: keep it awake until it "
+      "rings.\n\nThe system's answer: the manager gave up.";
+  Seed(ArmedAt(7, 30, 0));
+  OpenWithSystem();
+  EXPECT_EQ(TickAt(Local(6, 0, 0)), Calls{"ShowTime 06:00:00"}) << "armed";
+  system_->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"the manager gave up"};
+  EXPECT_EQ(TickAt(Local(7, 30, 0)),
+            (Calls{"ShowTime 07:30:00", "Start bell.mp3", "AlarmStarted", cannot_wake}));
+  EXPECT_EQ(TickAt(Local(7, 30, 1)), Calls{"ShowTime 07:30:01"});
+  clock_->AcceptSettings(ArmedAt(7, 45, 0));
+  EXPECT_EQ(TickAt(Local(7, 30, 2)), Calls{"ShowTime 07:30:02"}) << "the same answer again";
+}
+
 }  // namespace
 }  // namespace tockwell::testing

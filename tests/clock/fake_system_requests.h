@@ -16,7 +16,8 @@ namespace tockwell::testing {
 // What the clock asked of the system, one line per request, in order.
 struct SystemLog {
   std::vector<std::string> requests;
-  // The answer the system gives to the next Arm, taken at the next TakeReport.
+  // The answer the system gives to the next Arm, taken at the next TakeReport unless a Cancel or
+  // another Arm comes first.
   std::optional<WakeTimer::Report> next_answer = WakeTimer::Report{};
   std::optional<WakeTimer::Report> pending;
 };
@@ -28,7 +29,11 @@ class FakeWakeTimer final : public WakeTimer {
     log_->requests.push_back("Arm " + std::to_string(wake_at));
     log_->pending = log_->next_answer;
   }
-  void Cancel() override { log_->requests.emplace_back("Cancel"); }
+  // Both real timers forget the answer to a request they withdraw.
+  void Cancel() override {
+    log_->requests.emplace_back("Cancel");
+    log_->pending.reset();
+  }
   std::optional<Report> TakeReport() override { return std::exchange(log_->pending, std::nullopt); }
 
  private:

@@ -114,6 +114,18 @@ TEST_F(WakeRequestsTest, TellsARefusalOncePerChangeOfTheAnswer) {
   }
 }
 
+// The alarm switched off before the system answered: the answer is to a request that no longer
+// stands, and both real timers drop it.
+TEST_F(WakeRequestsTest, AnAnswerToAWithdrawnRequestIsNeverTold) {
+  wake_.Follow(kRing);
+  EXPECT_EQ(wake_.Tick(kRing - 7200), std::nullopt) << "armed";
+  log_->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"no wake timers here"};
+  wake_.Follow(kRing + 60);
+  wake_.Follow(std::nullopt);
+  EXPECT_EQ(Take(), (Requests{"Arm 999940", "Arm 1000000", "Cancel"}));
+  EXPECT_EQ(wake_.Tick(kRing - 7199), std::nullopt);
+}
+
 // Switched on, the user is told the answer to a request for the same ring too.
 TEST_F(WakeRequestsTest, AsksAgainForTheSameRingWhenTheAlarmIsSwitchedOn) {
   log_->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"no wake timers here"};

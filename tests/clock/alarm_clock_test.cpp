@@ -483,54 +483,64 @@ TEST_F(AlarmClockTest, ZoneChangeKeepsTheSnoozedInstantAndShowsItsNewTimeOfDay) 
 }
 #endif
 
-// A second the clock did not see, between two ticks, with the alarm at 07:30:00 on Mondays.
-TEST_F(AlarmClockTest, UnseenAlarmSecondRingsUpToTenMinutesLateAndIsReportedAfterThat) {
-  const std::string missed =
-      "ShowMissedAlarm The alarm of 07:30:00 was missed: the clock could not ring it at its time.";
+// A second the clock did not see, between two ticks: the alarm's own at 07:30:00 on Mondays, or
+// the snoozed ring at 07:40:00 after a snooze at 07:30:00. Times count from the second it is due.
+TEST_F(AlarmClockTest, UnseenRingSecondRingsUpToTenMinutesLateAndIsReportedAfterThat) {
+  enum class DueBy { kAlarm, kSnooze };
+  enum class Outcome { kRings, kMissed, kNothing };
   struct Row {
     const char* name;
+    DueBy due_by;
     TimePoint last_seen;
     TimePoint next;
-    Calls calls;  // of the later tick
+    Outcome outcome;
   };
+  constexpr TimePoint kDay = 86400;
   const Row rows[] = {
-      {"a late tick",
-       Local(7, 29, 59),
-       Local(7, 30, 2),
-       {"ShowTime 07:30:02", "Start bell.mp3", "AlarmStarted"}},
-      {"stopped exactly ten minutes",
-       Local(7, 29, 59),
-       Local(7, 40, 0),
-       {"ShowTime 07:40:00", "Start bell.mp3", "AlarmStarted"}},
-      {"one second more than ten minutes",
-       Local(7, 29, 59),
-       Local(7, 40, 1),
-       {"ShowTime 07:40:01", missed}},
-      {"suspended overnight",
-       Local(7, 0, 0) - 9 * 3600,
-       Local(8, 15, 0),
-       {"ShowTime 08:15:00", missed}},
-      {"alarm second seen itself",
-       Local(7, 29, 58),
-       Local(7, 30, 0),
-       {"ShowTime 07:30:00", "Start bell.mp3", "AlarmStarted"}},
-      {"gap before the alarm", Local(7, 29, 50), Local(7, 29, 59), {"ShowTime 07:29:59"}},
-      {"stepped back over the alarm", Local(7, 30, 30), Local(7, 29, 50), {"ShowTime 07:29:50"}},
-      {"stepped back onto the alarm",
-       Local(7, 30, 30),
-       Local(7, 30, 0),
-       {"ShowTime 07:30:00", "Start bell.mp3", "AlarmStarted"}},
-      {"unseen on a Sunday",
-       Local(7, 29, 59) - 86400,
-       Local(7, 30, 2) - 86400,
-       {"ShowTime 07:30:02"}},
+      {"a late tick", DueBy::kAlarm, -1, 2, Outcome::kRings},
+      {"a late tick", DueBy::kSnooze, -1, 2, Outcome::kRings},
+      {"exactly ten minutes late", DueBy::kAlarm, -1, 600, Outcome::kRings},
+      {"exactly ten minutes late", DueBy::kSnooze, -1, 600, Outcome::kRings},
+      {"one second more", DueBy::kAlarm, -1, 601, Outcome::kMissed},
+      {"one second more", DueBy::kSnooze, -1, 601, Outcome::kMissed},
+      {"suspended overnight", DueBy::kAlarm, -9 * 3600, 45 * 60, Outcome::kMissed},
+      {"suspended overnight", DueBy::kSnooze, -9 * 60, 14 * 3600, Outcome::kMissed},
+      {"its second seen itself", DueBy::kAlarm, -2, 0, Outcome::kRings},
+      {"its second seen itself", DueBy::kSnooze, -2, 0, Outcome::kRings},
+      {"a gap before it", DueBy::kAlarm, -10, -1, Outcome::kNothing},
+      {"a gap before it", DueBy::kSnooze, -10, -1, Outcome::kNothing},
+      {"stepped back over it", DueBy::kAlarm, 30, -10, Outcome::kNothing},
+      {"stepped back from before it", DueBy::kSnooze, -1, -20 * 60, Outcome::kNothing},
+      {"stepped back onto it", DueBy::kAlarm, 30, 0, Outcome::kRings},
+      {"unseen on a day it is off", DueBy::kAlarm, -1 - kDay, 2 - kDay, Outcome::kNothing},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(std::string(row.name) + (row.due_by == DueBy::kAlarm ? ", alarm" : ", snooze"));
     Seed(ArmedAt(7, 30, 0));
-    Open().Initialise();
-    TickAt(row.last_seen);
-    EXPECT_EQ(TickAt(row.next), row.calls);
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    TimePoint due = Local(7, 30, 0);
+    if (row.due_by == DueBy::kSnooze) {
+      TickAt(due);
+      clock.Snooze();
+      due += 600;
+    }
+    TickAt(due + row.last_seen);
+    Calls expected{"ShowTime " + *ToUtf8(FormatTimeText(calendar_.FieldsOf(due + row.next)))};
+    if (row.due_by == DueBy::kSnooze && row.next >= 0) {
+      expected.emplace_back("SnoozeEnded");
+    }
+    if (row.outcome == Outcome::kRings) {
+      expected.insert(expected.end(), {"Start bell.mp3", "AlarmStarted"});
+    } else if (row.outcome == Outcome::kMissed) {
+      expected.push_back("ShowMissedAlarm The alarm of " +
+                         *ToUtf8(FormatTimeText(calendar_.FieldsOf(due))) +
+                         " was missed: the clock could not ring it at its time.");
+    }
+    EXPECT_EQ(TickAt(due + row.next), expected);
+    if (row.outcome == Outcome::kRings) {
+      EXPECT_EQ(clock.alarm_due(), due);
+    }
   }
 }
 
@@ -808,37 +818,6 @@ TEST_F(AlarmClockTest, RegularAlarmInsideTheSnoozeRingsAsUsualAndEndsTheSnooze) 
   EXPECT_EQ(clock.alarm_due(), Local(7, 35, 0));
   clock.StopSound();
   EXPECT_EQ(TickAt(Local(7, 40, 0)), Calls{"ShowTime 07:40:00"});
-}
-
-// Snoozed at 07:30:00 until 07:40:00; the clock's ticks stop at 07:39:59 and resume later.
-TEST_F(AlarmClockTest, UnseenSnoozedSecondRingsUpToTenMinutesLateAndIsReportedAfterThat) {
-  const std::string missed =
-      "ShowMissedAlarm The alarm of 07:40:00 was missed: the clock could not ring it at its time.";
-  struct Row {
-    const char* name;
-    TimePoint next;
-    Calls calls;
-  };
-  const Row rows[] = {
-      {"a late tick",
-       Local(7, 40, 2),
-       {"ShowTime 07:40:02", "SnoozeEnded", "Start bell.mp3", "AlarmStarted"}},
-      {"exactly ten minutes late",
-       Local(7, 50, 0),
-       {"ShowTime 07:50:00", "SnoozeEnded", "Start bell.mp3", "AlarmStarted"}},
-      {"one second more", Local(7, 50, 1), {"ShowTime 07:50:01", "SnoozeEnded", missed}},
-      {"stepped back", Local(7, 20, 0), {"ShowTime 07:20:00"}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Seed(ArmedAt(7, 30, 0));
-    AlarmClock& clock = Open();
-    clock.Initialise();
-    TickAt(Local(7, 30, 0));
-    clock.Snooze();
-    TickAt(Local(7, 39, 59));
-    EXPECT_EQ(TickAt(row.next), row.calls);
-  }
 }
 
 // The next ring from a given wall-clock second, with the alarm at 07:30:00 unless said; no clock

@@ -137,13 +137,32 @@ TEST_F(WakeRequestsTest, AsksAgainForTheSameRingWhenTheAlarmIsSwitchedOn) {
   EXPECT_EQ(wake_.Tick(kRing - 7199), std::u16string(u"no wake timers here"));
 }
 
-TEST(WakeRequestsWithoutSystem, DoesWithoutATimerOrAHold) {
-  WakeRequests wake(nullptr, nullptr, kLead);
-  wake.AnnounceNextAnswer();
-  wake.Follow(kRing);
-  wake.Ringing(true);
-  EXPECT_EQ(wake.Tick(kRing), std::nullopt);
-  wake.Withdraw();
+// A system that offers only one of the two requests still gets that one, in full.
+TEST(WakeRequestsWithoutSystem, DoesWithoutATimerOrAHoldAndKeepsTheOther) {
+  const struct {
+    const char* name;
+    bool timer;
+    bool hold;
+    Requests expected;
+  } rows[] = {
+      {"neither", false, false, {}},
+      {"no hold", true, false, {"Arm 999940", "Cancel"}},
+      {"no timer", false, true, {"Hold system", "Hold system+display", "Hold none"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto log = std::make_shared<SystemLog>();
+    log->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"no wake timers here"};
+    WakeRequests wake(row.timer ? std::make_unique<testing::FakeWakeTimer>(log) : nullptr,
+                      row.hold ? std::make_unique<testing::FakeAwakeHold>(log) : nullptr, kLead);
+    wake.AnnounceNextAnswer();
+    wake.Follow(kRing);
+    const std::optional<std::u16string> told = wake.Tick(kRing - 30);
+    EXPECT_EQ(told.has_value(), row.timer) << "the refusal reaches the user who switched it on";
+    wake.Ringing(true);
+    wake.Withdraw();
+    EXPECT_EQ(log->requests, row.expected);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <functional>
-#include <string_view>
 #include <thread>
 #include <utility>
 

@@ -1,8 +1,9 @@
 #include "alarm_schedule.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <iterator>
+
+#include "clock_tick.h"
 
 namespace tockwell {
 namespace {
@@ -13,10 +14,6 @@ constexpr int kDaysSearched = 8;
 // How far the two showings of a repeated time lie apart, or a conversion's pick from the second
 // it was asked for: an hour, or half an hour where the change is half an hour.
 constexpr TimePoint kClockChangeShifts[] = {-3600, -1800, 0, 1800, 3600};
-
-bool SameTimeOfDay(const LocalTimeFields& a, const LocalTimeFields& b) {
-  return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
-}
 
 }  // namespace
 
@@ -39,10 +36,7 @@ std::vector<TimePoint> AlarmSchedule::SecondsOn(const LocalDateTime& day) const 
   // the seconds around it that show the alarm's time of day are the ones that ring.
   for (const TimePoint shift : kClockChangeShifts) {
     const TimePoint candidate = *converted + shift;
-    const LocalTimeFields fields = calendar_.FieldsOf(candidate);
-    const bool allowed = fields.weekday >= 0 && fields.weekday <= 6 &&
-                         settings_.days[static_cast<std::size_t>((fields.weekday + 6) % 7)] == 1;
-    if (allowed && SameTimeOfDay(fields, time_of_day_)) {
+    if (IsAlarmSecond(calendar_.FieldsOf(candidate), time_of_day_, settings_)) {
       seconds.push_back(candidate);
     }
   }

@@ -8,8 +8,8 @@
 
 namespace tockwell {
 
-// The seconds at which the alarm rings: each second whose local time of day is the alarm's, on
-// an allowed weekday, as a tick that sees it finds it. A time of day that a clock change skips
+// The seconds at which the alarm rings: each second that the tick's own rule (IsAlarmSecond)
+// takes for the alarm's. A time of day that a clock change skips
 // never shows, so it never rings; one that a change repeats shows twice and rings at each showing.
 class AlarmSchedule {
  public:

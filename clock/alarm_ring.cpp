@@ -53,14 +53,13 @@ void AlarmRing::FollowStatus(SoundStatus status) {
     case SoundStatus::kPlaying:
       MoveTo(RingPhase::kSoundingFile);
       return;
-    case SoundStatus::kPlayingTone:
+    case SoundStatus::kPlayingTone: {
       // The tone wakes the user; the box, over the ringing alarm, says why the file did not.
-      if (phase_ != RingPhase::kSoundingTone && !std::exchange(file_failure_told_, true)) {
-        MoveTo(RingPhase::kSoundingTone, kSoundErrorMessage);
-      } else {
-        MoveTo(RingPhase::kSoundingTone);
-      }
+      const bool tell =
+          phase_ != RingPhase::kSoundingTone && !std::exchange(file_failure_told_, true);
+      MoveTo(RingPhase::kSoundingTone, tell ? kSoundErrorMessage : std::u16string_view());
       return;
+    }
     case SoundStatus::kUnplayableFile:
     case SoundStatus::kNoDevice:
       if (phase_ == RingPhase::kStarting) {

@@ -1,19 +1,16 @@
 #include "alarm_clock.h"
 
 #include <chrono>
-#include <string_view>
+#include <functional>
 #include <thread>
 #include <utility>
 
+#include "alarm_schedule.h"
 #include "text.h"
 #include "tockwell_error.h"
 
 namespace tockwell {
 namespace {
-
-// The file plays, but no device takes the sound: a different fault from a file that does not play.
-constexpr std::u16string_view kNoDeviceMessage =
-    u"No sound device could be opened. \nPlease check the computer's sound output.";
 
 TimePoint WholeSeconds(std::chrono::system_clock::time_point instant) {
   return std::chrono::floor<std::chrono::seconds>(instant.time_since_epoch()).count();
@@ -23,20 +20,25 @@ bool SameTimeOfDay(const LocalTimeFields& a, const LocalTimeFields& b) {
   return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
 }
 
-// The alarm step of a tick alone: a second that was not seen has nothing left to show or say.
+// The alarm step of a tick alone, for a second that was not seen: nothing is left to show or say,
+// and the ring is due at that second.
 class AlarmStepSink final : public ClockTickSink {
  public:
-  explicit AlarmStepSink(ClockTickSink& clock) : clock_(clock) {}
+  AlarmStepSink(ClockTickSink& clock, AlarmRing& ring, TimePoint due, TimePoint run)
+      : clock_(clock), ring_(ring), due_(due), run_(run) {}
   void ShowTime(const std::u16string&) override {}
   void SpeakHour(const std::u16string&) override {}
   bool StartAlarmSound(const std::u16string& sound_file) override {
-    return clock_.StartAlarmSound(sound_file);
+    return ring_.Start(sound_file, due_, run_);
   }
   void Pause(std::uint32_t milliseconds) override { clock_.Pause(milliseconds); }
   void ShowSoundError(const std::u16string& message) override { clock_.ShowSoundError(message); }
 
  private:
   ClockTickSink& clock_;
+  AlarmRing& ring_;
+  TimePoint due_;
+  TimePoint run_;
 };
 
 std::u16string LoadFailedMessage(const std::string& reason) {
@@ -59,41 +61,6 @@ std::u16string MissedAlarmMessage(const LocalTimeFields& alarm) {
          u" was missed: the clock could not ring it at its time.";
 }
 
-bool DayAllowed(const AlarmSettings& settings, const LocalTimeFields& fields) {
-  return fields.weekday >= 0 && fields.weekday <= 6 &&
-         settings.days[static_cast<std::size_t>((fields.weekday + 6) % 7)] == 1;
-}
-
-// The first second after `after` at which a tick would see the alarm's time of day on an
-// allowed day.
-std::optional<TimePoint> NextAlarmSecond(const LocalCalendar& calendar,
-                                         const AlarmSettings& settings,
-                                         const LocalTimeFields& alarm, TimePoint after) {
-  const std::optional<LocalDateTime> today = calendar.DateTimeOf(after);
-  if (settings.alarm_on != 1 || alarm.hour < 0 || !today) {
-    return std::nullopt;
-  }
-  // Today's second may have passed: a week and a day find every weekday once after it.
-  constexpr int kDaysAhead = 8;
-  for (int ahead = 0; ahead < kDaysAhead; ++ahead) {
-    const std::optional<TimePoint> converted = calendar.ToTimePoint(
-        {today->year, today->month, today->day + ahead, alarm.hour, alarm.minute, alarm.second});
-    if (!converted) {
-      continue;
-    }
-    // A time of day that a clock change repeats shows twice, an hour or half an hour apart, and
-    // the conversion picks either; one that the change skips never shows, so it never rings.
-    for (const TimePoint shift : {-3600, -1800, 0, 1800, 3600}) {
-      const TimePoint candidate = *converted + shift;
-      const LocalTimeFields fields = calendar.FieldsOf(candidate);
-      if (candidate > after && SameTimeOfDay(fields, alarm) && DayAllowed(settings, fields)) {
-        return candidate;
-      }
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 void SleepFor(std::uint32_t milliseconds) {
@@ -104,9 +71,10 @@ AlarmClock::AlarmClock(ClockServices services, ClockView& view)
     : services_(std::move(services)),
       view_(view),
       voice_(services_.open_voice()),
-      login_start_(services_.open_login_start ? services_.open_login_start() : nullptr),
       wake_(services_.open_wake_timer ? services_.open_wake_timer() : nullptr,
-            services_.open_awake_hold ? services_.open_awake_hold() : nullptr, kWakeLead) {}
+            services_.open_awake_hold ? services_.open_awake_hold() : nullptr, kWakeLead),
+      menu_(*this, services_.open_login_start ? services_.open_login_start() : nullptr),
+      ring_(*this) {}
 
 AlarmClock::~AlarmClock() {
   try {
@@ -131,7 +99,7 @@ void AlarmClock::Initialise() {
   }
   loaded_ = loaded.ok;
   RememberAlarmTimeOfDay();
-  sound_ = services_.open_sound();
+  ring_.Open(services_.open_sound());
   running_ = true;
   if (!loaded_) {
     ShowErrorBox(LoadFailedMessage(loaded.reason));
@@ -150,7 +118,6 @@ bool AlarmClock::Tick() {
   const std::optional<TimePoint> last_seen = std::exchange(last_seen_second_, instant);
   FollowSnoozeTimeOfDay();
   bool result = true;
-  due_ = instant;
   try {
     result = RunClockTick(calendar.FieldsOf(instant), calendar.FieldsOf(settings_.alarm_time),
                           settings_, flags_, *this);
@@ -165,7 +132,7 @@ bool AlarmClock::Tick() {
     result = RingSnoozeWhenDue(instant);
   }
   if (result) {
-    result = FollowSound();
+    result = ring_.Follow();
   }
   ShowVoiceFailure();
   FollowWakeRequests(instant);
@@ -175,7 +142,7 @@ bool AlarmClock::Tick() {
 void AlarmClock::FollowWakeRequests(TimePoint instant) {
   wake_.Follow(NextRing());
   if (std::optional<std::u16string> refusal = wake_.Tick(instant)) {
-    view_.ShowCannotWake(CannotWakeMessage(*refusal));
+    InBox([&] { view_.ShowCannotWake(CannotWakeMessage(*refusal)); });
   }
 }
 
@@ -203,46 +170,21 @@ void AlarmClock::RememberAlarmTimeOfDay() {
   alarm_time_of_day_ = services_.calendar.FieldsOf(settings_.alarm_time);
 }
 
-// The latest second from first to last, both included, at which the alarm would have rung.
-std::optional<TimePoint> AlarmClock::LatestAlarmSecond(TimePoint first, TimePoint last) const {
-  const LocalCalendar& calendar = services_.calendar;
-  const LocalTimeFields alarm = calendar.FieldsOf(settings_.alarm_time);
-  std::optional<LocalDateTime> day = calendar.DateTimeOf(last);
-  if (settings_.alarm_on != 1 || alarm.hour < 0 || !day) {
-    return std::nullopt;
-  }
-  // A week back finds every weekday once; an older alarm is no later than one within it.
-  constexpr int kDaysBack = 8;
-  for (int back = 0; back < kDaysBack; ++back) {
-    const std::optional<TimePoint> candidate = calendar.ToTimePoint(
-        {day->year, day->month, day->day - back, alarm.hour, alarm.minute, alarm.second});
-    if (!candidate || *candidate > last) {
-      continue;
-    }
-    if (*candidate < first) {
-      break;
-    }
-    const LocalTimeFields fields = calendar.FieldsOf(*candidate);
-    if (SameTimeOfDay(fields, alarm) && DayAllowed(settings_, fields)) {
-      return candidate;
-    }
-  }
-  return std::nullopt;
-}
-
 // Seconds between the last tick and this one were not seen: a busy machine, a stopped process,
 // a suspend, or the clock stepped forward.
 bool AlarmClock::CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant) {
-  if (instant <= last_seen + 1 || flags_.ringing != 0) {
+  if (instant <= last_seen + 1 || Ringing(ring_.phase())) {
     return true;
   }
-  const std::optional<TimePoint> missed = LatestAlarmSecond(last_seen + 1, instant - 1);
+  const std::optional<TimePoint> missed =
+      AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_)
+          .LatestWithin(last_seen + 1, instant - 1);
   if (!missed) {
     return true;
   }
   const LocalTimeFields alarm = services_.calendar.FieldsOf(*missed);
   if (instant - *missed > kLateAlarmLimit.count()) {
-    view_.ShowMissedAlarm(MissedAlarmMessage(alarm));
+    ShowMissedAlarm(alarm);
     return true;
   }
   return RingAsAt(*missed, settings_);
@@ -252,111 +194,76 @@ bool AlarmClock::RingAsAt(TimePoint due, const AlarmSettings& settings) {
   // The tick's own alarm step, run as at the due second; the hour is never spoken late.
   const LocalTimeFields at = services_.calendar.FieldsOf(due);
   ClockTickFlags late{.ringing = flags_.ringing, .hour_announced = 1};
-  AlarmStepSink alarm_step(*this);
-  due_ = due;
-  const bool result = RunClockTick(at, at, settings, late, alarm_step);
-  flags_.ringing = late.ringing;
-  return result;
+  AlarmStepSink alarm_step(*this, ring_, due, *last_seen_second_);
+  // The ring sets the tick's own flag when it starts.
+  return RunClockTick(at, at, settings, late, alarm_step);
 }
 
 // The snoozed instant counts from the first tick at or after it: a snooze is always set ahead,
 // so every such tick comes after it, seen or not.
 bool AlarmClock::RingSnoozeWhenDue(TimePoint instant) {
-  if (!snoozed_until_ || instant < *snoozed_until_) {
+  const std::optional<TimePoint> due = ring_.snoozed_until();
+  if (!due || instant < *due) {
     return true;
   }
-  const TimePoint due = *snoozed_until_;
   // Rung once, whatever comes of it.
-  EndSnooze();
-  if (flags_.ringing != 0) {
-    return true;
-  }
-  if (instant - due > kLateAlarmLimit.count()) {
-    view_.ShowMissedAlarm(MissedAlarmMessage(services_.calendar.FieldsOf(due)));
+  ring_.EndSnooze();
+  if (instant - *due > kLateAlarmLimit.count()) {
+    ShowMissedAlarm(services_.calendar.FieldsOf(*due));
     return true;
   }
   AlarmSettings snoozed = settings_;
   snoozed.alarm_on = 1;
   snoozed.days.fill(1);
-  snoozed.sound_file = ringing_file_;
-  return RingAsAt(due, snoozed);
-}
-
-void AlarmClock::EndSnooze() {
-  if (std::exchange(snoozed_until_, std::nullopt)) {
-    view_.SnoozeChanged(std::nullopt);
-  }
+  snoozed.sound_file = ring_.file();
+  return RingAsAt(*due, snoozed);
 }
 
 void AlarmClock::FollowSnoozeTimeOfDay() {
-  if (!snoozed_until_) {
+  const std::optional<TimePoint> snoozed_until = ring_.snoozed_until();
+  if (!snoozed_until) {
     return;
   }
-  const LocalTimeFields until = services_.calendar.FieldsOf(*snoozed_until_);
+  const LocalTimeFields until = services_.calendar.FieldsOf(*snoozed_until);
   if (until != snooze_shown_) {
     snooze_shown_ = until;
     view_.SnoozeChanged(until);
   }
 }
 
-bool AlarmClock::FollowSound() {
-  if (!sound_) {
-    return true;
+// The one place where a ring's change reaches the tick's flags, the system's requests and the
+// view.
+void AlarmClock::RingChanged(const RingChange& change) {
+  flags_.ringing = Ringing(change.now) ? 1 : 0;
+  wake_.Ringing(Ringing(change.now));
+  if (change.was == RingPhase::kSnoozed) {
+    view_.SnoozeChanged(std::nullopt);
   }
-  const SoundStatus status = sound_->Status();
-  if (status == sound_status_) {
-    return true;
+  if (Ringing(change.was) != Ringing(change.now)) {
+    view_.MenuChanged();
   }
-  sound_status_ = status;
-  switch (status) {
-    case SoundStatus::kPlaying:
-    case SoundStatus::kPlayingTone:
-      start_unsettled_ = false;
-      loss_shown_ = false;
-      flags_.ringing = 1;
-      if (!alarm_shown_) {
-        alarm_shown_ = true;
-        wake_.Ringing(true);
-        view_.AlarmStarted();
-      }
-      // The tone wakes the user; the box, over the ringing alarm, says why the file did not.
-      if (status == SoundStatus::kPlayingTone && !std::exchange(file_failure_shown_, true)) {
-        ShowSoundError(std::u16string(kSoundErrorMessage));
-      }
-      return true;
-    case SoundStatus::kUnplayableFile:
-    case SoundStatus::kNoDevice: {
-      const std::u16string message(status == SoundStatus::kNoDevice ? kNoDeviceMessage
-                                                                    : kSoundErrorMessage);
-      if (std::exchange(start_unsettled_, false)) {
-        flags_.ringing = 0;
-        if (!alarm_shown_) {
-          wake_.Ringing(false);
-        }
-        file_failure_shown_ = file_failure_shown_ || status == SoundStatus::kUnplayableFile;
-        // The pause keeps a failing start from being tried again within the alarm second. A
-        // failure learned after that second needs none, and the display would stand still
-        // for nothing.
-        if (last_seen_second_ == start_second_) {
-          Pause(kSoundErrorPauseMs);
-        }
-        ShowSoundError(message);
-        return false;
-      }
-      if (alarm_shown_ && !std::exchange(loss_shown_, true)) {
-        ShowErrorBox(std::u16string(kNoDeviceMessage));
-      }
-      return true;
-    }
-    case SoundStatus::kSilent:
-    case SoundStatus::kStarting:
-      return true;
+  if (Heard(change.was) && !Heard(change.now)) {
+    view_.AlarmStopped();
+  } else if (!Heard(change.was) && Heard(change.now)) {
+    view_.AlarmStarted();
   }
-  return true;
+  if (change.now == RingPhase::kSnoozed) {
+    snooze_shown_ = services_.calendar.FieldsOf(*ring_.snoozed_until());
+    view_.SnoozeChanged(snooze_shown_);
+  }
+  if (change.message.empty()) {
+    return;
+  }
+  // The pause keeps a failing start from being tried again within the alarm second. A failure
+  // learned after that second needs none, and the display would stand still for nothing.
+  if (change.StartFailed() && last_seen_second_ == ring_.started_in()) {
+    Pause(kSoundErrorPauseMs);
+  }
+  ShowErrorBox(std::u16string(change.message));
 }
 
 void AlarmClock::ShowVoiceFailure() {
-  if (error_box_open_ || !voice_) {
+  if (box_open_ || !voice_) {
     return;
   }
   if (const std::optional<std::u16string> failure = voice_->TakeFailure()) {
@@ -365,20 +272,36 @@ void AlarmClock::ShowVoiceFailure() {
 }
 
 void AlarmClock::ShowErrorOnce(const std::u16string& message) {
-  if (!error_box_open_) {
+  if (!box_open_) {
     ShowErrorBox(message);
   }
 }
 
 void AlarmClock::ShowErrorBox(const std::u16string& message) {
-  const bool outer_box_open = std::exchange(error_box_open_, true);
+  InBox([&] { view_.ShowError(message); });
+}
+
+void AlarmClock::ShowMissedAlarm(const LocalTimeFields& alarm) {
+  InBox([&] { view_.ShowMissedAlarm(MissedAlarmMessage(alarm)); });
+}
+
+void AlarmClock::ShowAbout() {
+  InBox([this] { view_.ShowAbout(); });
+}
+
+void AlarmClock::ShowMessage(const std::u16string& message) {
+  ShowErrorBox(message);
+}
+
+void AlarmClock::InBox(const std::function<void()>& show) {
+  const bool outer_box_open = std::exchange(box_open_, true);
   try {
-    view_.ShowError(message);
+    show();
   } catch (...) {
-    error_box_open_ = outer_box_open;
+    box_open_ = outer_box_open;
     throw;
   }
-  error_box_open_ = outer_box_open;
+  box_open_ = outer_box_open;
 }
 
 std::chrono::milliseconds AlarmClock::NextTickDelay() const {
@@ -406,73 +329,27 @@ void AlarmClock::AcceptSettings(const AlarmSettings& edited) {
 }
 
 void AlarmClock::StopSound() {
-  Silence();
-  EndSnooze();
-}
-
-void AlarmClock::Silence() {
-  if (sound_) {
-    sound_->Stop();
-  }
-  flags_.ringing = 0;
-  sound_status_ = SoundStatus::kSilent;
-  const bool starting = std::exchange(start_unsettled_, false);
-  loss_shown_ = false;
-  file_failure_shown_ = false;
-  if (std::exchange(alarm_shown_, false)) {
-    wake_.Ringing(false);
-    view_.AlarmStopped();
-  } else if (starting) {
-    wake_.Ringing(false);
-  }
+  ring_.Stop();
 }
 
 void AlarmClock::Snooze() {
-  if (!CanSnooze()) {
-    return;
+  if (CanSnooze()) {
+    ring_.Snooze(WholeSeconds(services_.wall_clock()) + kSnoozeLength.count());
   }
-  const TimePoint until = WholeSeconds(services_.wall_clock()) + kSnoozeLength.count();
-  // Set before the sound stops, so that the view, told of the stop, knows a snooze follows.
-  snoozed_until_ = until;
-  Silence();
-  snooze_shown_ = services_.calendar.FieldsOf(until);
-  view_.SnoozeChanged(snooze_shown_);
 }
 
 bool AlarmClock::CanSnooze() const {
-  return running_ && flags_.ringing != 0;
+  return running_ && Ringing(ring_.phase());
 }
 
 std::optional<TimePoint> AlarmClock::NextRing() const {
-  std::optional<TimePoint> next = NextAlarmSecond(services_.calendar, settings_, alarm_time_of_day_,
-                                                  WholeSeconds(services_.wall_clock()));
-  if (snoozed_until_ && (!next || *snoozed_until_ < *next)) {
-    next = snoozed_until_;
+  std::optional<TimePoint> next = AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_)
+                                      .NextAfter(WholeSeconds(services_.wall_clock()));
+  const std::optional<TimePoint> snoozed_until = ring_.snoozed_until();
+  if (snoozed_until && (!next || *snoozed_until < *next)) {
+    next = snoozed_until;
   }
   return next;
-}
-
-bool AlarmClock::StartsAtLogin() const {
-  return login_start_ && login_start_->Enabled();
-}
-
-void AlarmClock::SetStartAtLogin(bool start) {
-  if (!login_start_) {
-    ShowErrorBox(u"This system has no list of programs that start at log-in.");
-    return;
-  }
-  try {
-    if (start) {
-      login_start_->Enable();
-    } else {
-      login_start_->Disable();
-    }
-  } catch (const TockwellError& error) {
-    ShowErrorBox(FromUtf8(std::string(start ? "The clock could not be set to start at log-in: "
-                                            : "The clock could not be kept from starting at "
-                                              "log-in: ") +
-                          error.what() + "."));
-  }
 }
 
 void AlarmClock::Close() {
@@ -483,14 +360,10 @@ void AlarmClock::Close() {
   try {
     SaveOnClose();
   } catch (const TockwellError& error) {
-    view_.ShowError(FromUtf8(error.what()));
+    ShowErrorBox(FromUtf8(error.what()));
   }
-  sound_.reset();
-  if (std::exchange(alarm_shown_, false)) {
-    view_.AlarmStopped();
-  }
-  // Not a setting: the next start knows nothing of it.
-  EndSnooze();
+  // A snooze is not a setting: the next start knows nothing of it.
+  ring_.Close();
   wake_.Withdraw();
 }
 
@@ -519,22 +392,7 @@ void AlarmClock::SpeakHour(const std::u16string& text) {
 }
 
 bool AlarmClock::StartAlarmSound(const std::u16string& sound_file) {
-  // Whatever rings now, the alarm's own second included, ends the snooze.
-  EndSnooze();
-  ring_due_ = due_;
-  ringing_file_ = sound_file;
-  if (!sound_ || !sound_->Start(sound_file)) {
-    return false;
-  }
-  // Whatever the sound says next, even what it said before this start, is this start's outcome.
-  sound_status_ = SoundStatus::kStarting;
-  start_unsettled_ = true;
-  file_failure_shown_ = false;
-  start_second_ = *last_seen_second_;
-  // Held from the start on: the next ring has already moved on, so the hold for the wake would
-  // lapse until the sound first reports that it plays.
-  wake_.Ringing(true);
-  return true;
+  return ring_.Start(sound_file, *last_seen_second_, *last_seen_second_);
 }
 
 void AlarmClock::Pause(std::uint32_t milliseconds) {

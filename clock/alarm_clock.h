@@ -1,21 +1,25 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "alarm_ring.h"
 #include "alarm_settings.h"
 #include "clock_services.h"
 #include "clock_tick.h"
 #include "clock_view.h"
+#include "ring_listener.h"
 #include "wake_requests.h"
+#include "window_menu.h"
 
 namespace tockwell {
 
 // What the clock window owns and does, without the window: the settings and their passes, the
 // tick's flags, the alarm sound and the voice. A front end forwards the user's actions here
 // and shows what it is told through its ClockView.
-class AlarmClock final : private ClockTickSink {
+class AlarmClock final : private ClockTickSink, private RingListener, private WindowMenu::Host {
  public:
   // Opens the voice at once, as the window's construction does.
   AlarmClock(ClockServices services, ClockView& view);
@@ -53,19 +57,17 @@ class AlarmClock final : private ClockTickSink {
   // Silences the ringing alarm as StopSound does and rings the same file again kSnoozeLength
   // from now, once, whatever the weekday flags say. Only while the alarm rings. The snoozed
   // ring keeps its instant through a zone change; any start of the alarm sound ends it.
-  void Snooze();
-  bool CanSnooze() const;
-  std::optional<TimePoint> snoozed_until() const { return snoozed_until_; }
+  void Snooze() override;
+  bool CanSnooze() const override;
+  std::optional<TimePoint> snoozed_until() const { return ring_.snoozed_until(); }
   // The next instant at which the alarm will ring (a snoozed ring included); nothing while the
   // alarm is off and nothing is snoozed.
   std::optional<TimePoint> NextRing() const;
   // The second at which the alarm that sounds now (or last sounded) was due: the alarm's own,
   // a late ring's missed second, or the snoozed instant.
-  TimePoint alarm_due() const { return ring_due_; }
-  // The system's start-at-log-in list, for the window menu's check entry. A change that fails
-  // is shown in a box, and nothing else changes.
-  bool StartsAtLogin() const;
-  void SetStartAtLogin(bool start);
+  TimePoint alarm_due() const { return ring_.due(); }
+  // The window menu that the front end draws and whose entries it hands back here.
+  WindowMenu& menu() { return menu_; }
   // Saves the settings, trying a busy or failing store again briefly and showing why it failed
   // in the end, and shuts the sound system down; ticks do nothing afterwards.
   void Close();
@@ -88,22 +90,19 @@ class AlarmClock final : private ClockTickSink {
   bool StartAlarmSound(const std::u16string& sound_file) override;
   void Pause(std::uint32_t milliseconds) override;
   void ShowSoundError(const std::u16string& message) override;
+  void RingChanged(const RingChange& change) override;
+  void ShowAbout() override;
+  void ShowMessage(const std::u16string& message) override;
 
   void FollowTimeZone(TimePoint instant);
   void RememberAlarmTimeOfDay();
-  std::optional<TimePoint> LatestAlarmSecond(TimePoint first, TimePoint last) const;
   bool CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant);
   // The tick's alarm step alone, run as at `due`: a late ring, or a snoozed one.
   bool RingAsAt(TimePoint due, const AlarmSettings& settings);
   bool RingSnoozeWhenDue(TimePoint instant);
-  // Stops the sound and clears the ring, leaving a pending snooze alone.
-  void Silence();
-  void EndSnooze();
   // Tells the view the snoozed instant's local time again when a zone change moved it.
   void FollowSnoozeTimeOfDay();
   void SaveOnClose();
-  // What the sound's status says since the last run; false when a start failed.
-  bool FollowSound();
   // Asks the system to wake the computer for the next ring whenever that ring moves.
   void FollowWakeRequests(TimePoint instant);
   // A failure that the voice reported since the last run, unless an error box is already open.
@@ -111,15 +110,18 @@ class AlarmClock final : private ClockTickSink {
   // A box for a message that may wait: not while another box is open.
   void ShowErrorOnce(const std::u16string& message);
   void ShowErrorBox(const std::u16string& message);
+  void ShowMissedAlarm(const LocalTimeFields& alarm);
+  // The one gate of every box the clock opens. Boxes are modal and ticks run inside them: a
+  // message that may wait waits for the open box instead of stacking a second one on it.
+  void InBox(const std::function<void()>& show);
 
   ClockServices services_;
   ClockView& view_;
   AlarmSettings settings_;
   ClockTickFlags flags_;
   std::unique_ptr<HourVoice> voice_;
-  std::unique_ptr<AlarmSound> sound_;
-  std::unique_ptr<LoginStart> login_start_;
   WakeRequests wake_;
+  WindowMenu menu_;
   bool running_ = false;
   // The alarm's local time of day as the user set it; a zone change keeps it, not the instant.
   LocalTimeFields alarm_time_of_day_;
@@ -129,27 +131,10 @@ class AlarmClock final : private ClockTickSink {
   // changed, never the defaults over the user's file.
   bool loaded_ = true;
   SettingsFields changed_;
-  // The sound's status as the last run saw it.
-  SoundStatus sound_status_ = SoundStatus::kSilent;
-  // A start whose outcome no run has seen yet.
-  bool start_unsettled_ = false;
-  // The second of the run that started the sound.
-  TimePoint start_second_ = 0;
-  // AlarmStarted was told and AlarmStopped not yet.
-  bool alarm_shown_ = false;
-  bool loss_shown_ = false;
-  // This start's file failure was shown; the tone that rings in its place shows it no more.
-  bool file_failure_shown_ = false;
-  // Error boxes are modal and ticks run inside them: a voice failure waits for the open box.
-  bool error_box_open_ = false;
-  std::optional<TimePoint> snoozed_until_;
+  bool box_open_ = false;
   // The snoozed instant's local time as the view was last told it.
   LocalTimeFields snooze_shown_;
-  // The file that sounds, which a snoozed ring plays again whatever Settings hold by then.
-  std::u16string ringing_file_;
-  // The second that the next start of the sound rings for, and the one the last start did.
-  TimePoint due_ = 0;
-  TimePoint ring_due_ = 0;
+  AlarmRing ring_;
 };
 
 }  // namespace tockwell

@@ -23,9 +23,15 @@ class ClockView {
   virtual void ShowMissedAlarm(const std::u16string& message) = 0;
   // The alarm was snoozed until the given local time (its sound has stopped already); nothing:
   // the snooze is over, because it rang or was cancelled.
-  virtual void SnoozeChanged(const std::optional<LocalTimeFields>& until) { (void)until; }
-  // The alarm was just switched on, and the system will not wake the computer for it.
-  virtual void ShowCannotWake(const std::u16string& message) { (void)message; }
+  virtual void SnoozeChanged(const std::optional<LocalTimeFields>& until) = 0;
+  // The system will not wake the computer for the alarm: the user has just switched it on, or
+  // the system's answer has just turned to a refusal.
+  virtual void ShowCannotWake(const std::u16string& message) = 0;
+  // The about box, from the window menu; returns when the user has closed it.
+  virtual void ShowAbout() = 0;
+  // An entry of the window menu changed its state (the snooze became possible or not): a menu
+  // drawn ahead of its opening draws it again.
+  virtual void MenuChanged() = 0;
 
  protected:
   ~ClockView() = default;

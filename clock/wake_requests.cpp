@@ -48,8 +48,14 @@ std::optional<std::u16string> WakeRequests::Tick(TimePoint now) {
     return std::nullopt;
   }
   const std::optional<WakeTimer::Report> report = timer_->TakeReport();
-  if (!report || !std::exchange(announce_, false) ||
-      report->outcome != WakeTimer::Outcome::kRefused) {
+  if (!report) {
+    return std::nullopt;
+  }
+  const bool asked = std::exchange(announce_, false);
+  // The first answer after the start sets what the user is taken to know: they did not ask.
+  const bool changed = last_answer_ && *last_answer_ != report->outcome;
+  last_answer_ = report->outcome;
+  if (report->outcome != WakeTimer::Outcome::kRefused || !(asked || changed)) {
     return std::nullopt;
   }
   return report->reason;

@@ -27,8 +27,9 @@ class WakeRequests {
   // The next report of the system is told even when the ring did not move: the user has just
   // switched the alarm on and must learn whether the computer will be woken.
   void AnnounceNextAnswer();
-  // Once per tick: holds the computer awake from the wake instant until the ring, and says, once,
-  // why the system refused a wake the user was to be told of.
+  // Once per tick: holds the computer awake from the wake instant until the ring, and says why
+  // the system refused a wake: to the user who has just switched the alarm on, and when its
+  // answer turns from armed to refused; once for each.
   std::optional<std::u16string> Tick(TimePoint now);
   // The computer and its screen stay on while the alarm rings.
   void Ringing(bool ringing);
@@ -43,6 +44,7 @@ class WakeRequests {
   std::chrono::seconds lead_;
   std::optional<TimePoint> armed_ring_;
   bool announce_ = false;
+  std::optional<WakeTimer::Outcome> last_answer_;
   bool rearm_ = false;
   bool ringing_ = false;
   AwakeHold::Level held_ = AwakeHold::Level::kNone;

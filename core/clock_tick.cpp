@@ -24,13 +24,13 @@ bool DayAllowed(const AlarmSettings& settings, std::int32_t weekday) {
   return settings.days[(weekday + 6) % 7] == 1;
 }
 
-bool AlarmDue(const LocalTimeFields& now, const LocalTimeFields& alarm,
-              const AlarmSettings& settings, const ClockTickFlags& flags) {
-  return alarm.hour == now.hour && alarm.minute == now.minute && alarm.second == now.second &&
-         settings.alarm_on == 1 && DayAllowed(settings, now.weekday) && flags.ringing == 0;
-}
-
 }  // namespace
+
+bool IsAlarmSecond(const LocalTimeFields& now, const LocalTimeFields& alarm,
+                   const AlarmSettings& settings) {
+  return alarm.hour == now.hour && alarm.minute == now.minute && alarm.second == now.second &&
+         settings.alarm_on == 1 && DayAllowed(settings, now.weekday);
+}
 
 std::u16string FormatTimeText(const LocalTimeFields& now) {
   return FieldText(now.hour) + u":" + FieldText(now.minute) + u":" + FieldText(now.second);
@@ -52,7 +52,7 @@ bool RunClockTick(const LocalTimeFields& now, const LocalTimeFields& alarm,
     sink.SpeakHour(speech);
   }
 
-  if (AlarmDue(now, alarm, settings, flags)) {
+  if (flags.ringing == 0 && IsAlarmSecond(now, alarm, settings)) {
     if (sink.StartAlarmSound(settings.sound_file)) {
       flags.ringing = 1;
       return true;

@@ -7,12 +7,6 @@
 #define IDR_MAINFRAME 128
 #define IDD_SETTINGS 130
 
-// The window menu's commands, for the about box, the snooze and the start at log-in; the system
-// keeps the low four bits, and its own commands start at 0xF000.
-#define IDM_ABOUTBOX 0x0010
-#define IDM_SNOOZE 0x0020
-#define IDM_START_AT_LOGIN 0x0030
-
 // Controls of the main window.
 #define IDC_TIME_DISPLAY 1000
 #define IDC_STOP_SOUND 1005

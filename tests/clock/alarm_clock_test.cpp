@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -482,56 +483,86 @@ TEST_F(AlarmClockTest, ZoneChangeKeepsTheSnoozedInstantAndShowsItsNewTimeOfDay) 
 }
 #endif
 
-// A second the clock did not see, between two ticks, with the alarm at 07:30:00 on Mondays.
-TEST_F(AlarmClockTest, UnseenAlarmSecondRingsUpToTenMinutesLateAndIsReportedAfterThat) {
-  const std::string missed =
-      "ShowMissedAlarm The alarm of 07:30:00 was missed: the clock could not ring it at its time.";
+// A second the clock did not see, between two ticks: the alarm's own at 07:30:00 on Mondays, or
+// the snoozed ring at 07:40:00 after a snooze at 07:30:00. Times count from the second it is due.
+TEST_F(AlarmClockTest, UnseenRingSecondRingsUpToTenMinutesLateAndIsReportedAfterThat) {
+  enum class DueBy { kAlarm, kSnooze };
+  enum class Outcome { kRings, kMissed, kNothing };
   struct Row {
     const char* name;
+    DueBy due_by;
     TimePoint last_seen;
     TimePoint next;
-    Calls calls;  // of the later tick
+    Outcome outcome;
   };
+  constexpr TimePoint kDay = 86400;
   const Row rows[] = {
-      {"a late tick",
-       Local(7, 29, 59),
-       Local(7, 30, 2),
-       {"ShowTime 07:30:02", "Start bell.mp3", "AlarmStarted"}},
-      {"stopped exactly ten minutes",
-       Local(7, 29, 59),
-       Local(7, 40, 0),
-       {"ShowTime 07:40:00", "Start bell.mp3", "AlarmStarted"}},
-      {"one second more than ten minutes",
-       Local(7, 29, 59),
-       Local(7, 40, 1),
-       {"ShowTime 07:40:01", missed}},
-      {"suspended overnight",
-       Local(7, 0, 0) - 9 * 3600,
-       Local(8, 15, 0),
-       {"ShowTime 08:15:00", missed}},
-      {"alarm second seen itself",
-       Local(7, 29, 58),
-       Local(7, 30, 0),
-       {"ShowTime 07:30:00", "Start bell.mp3", "AlarmStarted"}},
-      {"gap before the alarm", Local(7, 29, 50), Local(7, 29, 59), {"ShowTime 07:29:59"}},
-      {"stepped back over the alarm", Local(7, 30, 30), Local(7, 29, 50), {"ShowTime 07:29:50"}},
-      {"stepped back onto the alarm",
-       Local(7, 30, 30),
-       Local(7, 30, 0),
-       {"ShowTime 07:30:00", "Start bell.mp3", "AlarmStarted"}},
-      {"unseen on a Sunday",
-       Local(7, 29, 59) - 86400,
-       Local(7, 30, 2) - 86400,
-       {"ShowTime 07:30:02"}},
+      {"a late tick", DueBy::kAlarm, -1, 2, Outcome::kRings},
+      {"a late tick", DueBy::kSnooze, -1, 2, Outcome::kRings},
+      {"exactly ten minutes late", DueBy::kAlarm, -1, 600, Outcome::kRings},
+      {"exactly ten minutes late", DueBy::kSnooze, -1, 600, Outcome::kRings},
+      {"one second more", DueBy::kAlarm, -1, 601, Outcome::kMissed},
+      {"one second more", DueBy::kSnooze, -1, 601, Outcome::kMissed},
+      {"suspended overnight", DueBy::kAlarm, -9 * 3600, 45 * 60, Outcome::kMissed},
+      {"suspended overnight", DueBy::kSnooze, -9 * 60, 14 * 3600, Outcome::kMissed},
+      {"its second seen itself", DueBy::kAlarm, -2, 0, Outcome::kRings},
+      {"its second seen itself", DueBy::kSnooze, -2, 0, Outcome::kRings},
+      {"a gap before it", DueBy::kAlarm, -10, -1, Outcome::kNothing},
+      {"a gap before it", DueBy::kSnooze, -10, -1, Outcome::kNothing},
+      {"stepped back over it", DueBy::kAlarm, 30, -10, Outcome::kNothing},
+      {"stepped back from before it", DueBy::kSnooze, -1, -20 * 60, Outcome::kNothing},
+      {"stepped back onto it", DueBy::kAlarm, 30, 0, Outcome::kRings},
+      {"unseen on a day it is off", DueBy::kAlarm, -1 - kDay, 2 - kDay, Outcome::kNothing},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(std::string(row.name) + (row.due_by == DueBy::kAlarm ? ", alarm" : ", snooze"));
     Seed(ArmedAt(7, 30, 0));
-    Open().Initialise();
-    TickAt(row.last_seen);
-    EXPECT_EQ(TickAt(row.next), row.calls);
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    TimePoint due = Local(7, 30, 0);
+    if (row.due_by == DueBy::kSnooze) {
+      TickAt(due);
+      clock.Snooze();
+      due += 600;
+    }
+    TickAt(due + row.last_seen);
+    Calls expected{"ShowTime " + *ToUtf8(FormatTimeText(calendar_.FieldsOf(due + row.next)))};
+    if (row.due_by == DueBy::kSnooze && row.next >= 0) {
+      expected.emplace_back("SnoozeEnded");
+    }
+    if (row.outcome == Outcome::kRings) {
+      expected.insert(expected.end(), {"Start bell.mp3", "AlarmStarted"});
+    } else if (row.outcome == Outcome::kMissed) {
+      expected.push_back("ShowMissedAlarm The alarm of " +
+                         *ToUtf8(FormatTimeText(calendar_.FieldsOf(due))) +
+                         " was missed: the clock could not ring it at its time.");
+    }
+    EXPECT_EQ(TickAt(due + row.next), expected);
+    if (row.outcome == Outcome::kRings) {
+      EXPECT_EQ(clock.alarm_due(), due);
+    }
   }
 }
+
+#ifndef _WIN32
+// The night the clocks go back in Prague, 02:30:00 shows twice: at 00:30 and at 01:30 UTC. Each
+// showing that the clock did not see rings late, as the next ring it woke the computer for.
+TEST_F(AlarmClockTest, UnseenShowingOfARepeatedAlarmTimeRingsLate) {
+  AlarmSettings settings = ArmedAt(2, 30, 0);
+  settings.days.fill(1);
+  const TimePoint first_showing = 1792888200;  // 2026-10-25 00:30:00 UTC
+  for (const TimePoint showing : {first_showing, first_showing + 3600}) {
+    SCOPED_TRACE(showing);
+    Seed(settings);
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    TickAt(showing - 1);
+    EXPECT_EQ(clock.NextRing(), showing);
+    EXPECT_EQ(TickAt(showing + 5), (Calls{"ShowTime 02:30:05", "Start bell.mp3", "AlarmStarted"}));
+    EXPECT_EQ(clock.alarm_due(), showing);
+  }
+}
+#endif
 
 TEST_F(AlarmClockTest, UnseenAlarmSecondLeavesARingingOrDisarmedAlarmAndTheHourAlone) {
   struct Row {
@@ -789,37 +820,6 @@ TEST_F(AlarmClockTest, RegularAlarmInsideTheSnoozeRingsAsUsualAndEndsTheSnooze) 
   EXPECT_EQ(TickAt(Local(7, 40, 0)), Calls{"ShowTime 07:40:00"});
 }
 
-// Snoozed at 07:30:00 until 07:40:00; the clock's ticks stop at 07:39:59 and resume later.
-TEST_F(AlarmClockTest, UnseenSnoozedSecondRingsUpToTenMinutesLateAndIsReportedAfterThat) {
-  const std::string missed =
-      "ShowMissedAlarm The alarm of 07:40:00 was missed: the clock could not ring it at its time.";
-  struct Row {
-    const char* name;
-    TimePoint next;
-    Calls calls;
-  };
-  const Row rows[] = {
-      {"a late tick",
-       Local(7, 40, 2),
-       {"ShowTime 07:40:02", "SnoozeEnded", "Start bell.mp3", "AlarmStarted"}},
-      {"exactly ten minutes late",
-       Local(7, 50, 0),
-       {"ShowTime 07:50:00", "SnoozeEnded", "Start bell.mp3", "AlarmStarted"}},
-      {"one second more", Local(7, 50, 1), {"ShowTime 07:50:01", "SnoozeEnded", missed}},
-      {"stepped back", Local(7, 20, 0), {"ShowTime 07:20:00"}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Seed(ArmedAt(7, 30, 0));
-    AlarmClock& clock = Open();
-    clock.Initialise();
-    TickAt(Local(7, 30, 0));
-    clock.Snooze();
-    TickAt(Local(7, 39, 59));
-    EXPECT_EQ(TickAt(row.next), row.calls);
-  }
-}
-
 // The next ring from a given wall-clock second, with the alarm at 07:30:00 unless said; no clock
 // change in December.
 TEST_F(AlarmClockTest, NextRingIsTheNextAllowedDayAtTheAlarmsTimeOfDay) {
@@ -922,6 +922,137 @@ TEST_F(AlarmClockTest, NextRingIsTheSnoozedInstantWhenThatComesFirst) {
     clock.Snooze();
     clock.AcceptSettings(row.after_snooze);
     EXPECT_EQ(clock.NextRing(), row.next);
+  }
+}
+
+// The window menu that both front ends draw, with the labels they show.
+TEST_F(AlarmClockTest, WindowMenuOffersTheSnoozeOnlyWhileTheAlarmRings) {
+  Seed(ArmedAt(7, 30, 0));
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  const auto shown = [&clock] {
+    std::vector<std::string> entries;
+    for (const WindowMenu::Entry& entry : clock.menu().Entries()) {
+      entries.push_back(std::to_string(entry.id) + " " + *ToUtf8(std::u16string(entry.label)) +
+                        (entry.enabled ? "" : " (greyed)") +
+                        (entry.checked ? (*entry.checked ? " [x]" : " [ ]") : ""));
+    }
+    return entries;
+  };
+  const Calls silent{"16 &About MFCTockwell...", "32 S&nooze 10 minutes (greyed)",
+                     "48 &Start at log-in [ ]"};
+  EXPECT_EQ(shown(), silent);
+  TickAt(Local(7, 30, 0));
+  EXPECT_EQ(log_->menu_changes, 1) << "a menu drawn ahead learns that the snooze is possible";
+  EXPECT_EQ(shown(), (Calls{"16 &About MFCTockwell...", "32 S&nooze 10 minutes",
+                            "48 &Start at log-in [ ]"}));
+  log_->calls.clear();
+  EXPECT_TRUE(clock.menu().Choose(WindowMenu::kSnooze));
+  EXPECT_EQ(log_->calls, (Calls{"Stop", "AlarmStopped", "SnoozedUntil 07:40:00"}));
+  EXPECT_EQ(log_->menu_changes, 2);
+  EXPECT_EQ(shown(), silent);
+  log_->calls.clear();
+  EXPECT_TRUE(clock.menu().Choose(WindowMenu::kAbout));
+  EXPECT_EQ(log_->calls, Calls{"ShowAbout"});
+  EXPECT_FALSE(clock.menu().Choose(0xF060)) << "the system's own entries are not the clock's";
+}
+
+// The check entry shows the system's list as it stands, and choosing it changes that list.
+TEST_F(AlarmClockTest, StartAtLoginEntryChangesTheSystemsListOrSaysWhyNot) {
+  const struct {
+    const char* name;
+    bool has_list;
+    bool listed;
+    std::string refusal;
+    Calls calls;
+    bool listed_after;
+  } rows[] = {
+      {"put on the list", true, false, {}, {}, true},
+      {"taken off the list", true, true, {}, {}, false},
+      {"refused",
+       true,
+       false,
+       "the folder is read-only",
+       {"ShowError The clock could not be set to start at log-in: the folder is read-only."},
+       false},
+      {"refused to take it off",
+       true,
+       true,
+       "the folder is read-only",
+       {"ShowError The clock could not be kept from starting at log-in: the folder is "
+        "read-only."},
+       true},
+      {"no list on this system",
+       false,
+       false,
+       {},
+       {"ShowError This system has no list of programs that start at log-in."},
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto list = std::make_shared<LoginList>(LoginList{row.listed, row.refusal});
+    ClockServices services = Services();
+    if (row.has_list) {
+      services.open_login_start = [list] { return std::make_unique<FakeLoginStart>(list); };
+    }
+    clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
+    clock_->Initialise();
+    EXPECT_EQ(clock_->menu().Entries().back().checked, row.listed);
+    log_->calls.clear();
+    EXPECT_TRUE(clock_->menu().Choose(WindowMenu::kStartAtLogin));
+    EXPECT_EQ(log_->calls, row.calls);
+    EXPECT_EQ(list->listed, row.listed_after);
+    EXPECT_EQ(clock_->menu().Entries().back().checked, row.listed_after && row.has_list);
+  }
+}
+
+// A box is modal and the clock ticks inside it: a voice failure found meanwhile waits for the
+// box to close instead of stacking a second box on it, whichever box the clock opened.
+TEST_F(AlarmClockTest, EveryBoxTheClockOpensKeepsAVoiceFailureWaiting) {
+  AlarmSettings settings = ArmedAt(7, 30, 0);
+  settings.talk = 1;
+  const struct {
+    const char* name;
+    std::function<void(AlarmClock&)> open;
+    std::string box;
+  } rows[] = {
+      {"the about box", [](AlarmClock& clock) { clock.menu().Choose(WindowMenu::kAbout); },
+       "ShowAbout"},
+      {"a log-in list that cannot change",
+       [](AlarmClock& clock) { clock.menu().Choose(WindowMenu::kStartAtLogin); },
+       "ShowError This system has no list of programs that start at log-in."},
+      {"a missed alarm",
+       [this](AlarmClock&) {
+         SetTime(Local(7, 29, 0));
+         clock_->Tick();
+         SetTime(Local(7, 45, 0));
+         clock_->Tick();
+       },
+       "ShowMissedAlarm The alarm of 07:30:00 was missed: the clock could not ring it at its "
+       "time."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Seed(settings);
+    AlarmClock& clock = Open();
+    clock.Initialise();
+    log_->inside_error_box = [this] {
+      log_->later_voice_failure = u"no voice";
+      SetTime(Local(8, 0, 1));
+      clock_->Tick();
+    };
+    log_->calls.clear();
+    row.open(clock);
+    SetTime(Local(8, 0, 2));
+    clock.Tick();
+    const Calls& calls = log_->calls;
+    const auto box = std::find(calls.begin(), calls.end(), row.box);
+    ASSERT_NE(box, calls.end());
+    const auto closed = std::find(box, calls.end(), "ErrorBoxClosed");
+    ASSERT_NE(closed, calls.end());
+    EXPECT_EQ(std::count(box, closed, "ShowError no voice"), 0) << "shown over the open box";
+    EXPECT_EQ(std::count(closed, calls.end(), "ShowError no voice"), 1) << "once it closed";
   }
 }
 
@@ -1028,6 +1159,41 @@ TEST_F(AlarmClockWakeTest, ARefusedWakeIsToldOnceAfterTheAlarmIsSwitchedOn) {
   EXPECT_EQ(TickAt(Local(6, 0, 2)), Calls{"ShowTime 06:00:02"});
   clock.AcceptSettings(ArmedAt(7, 35, 0));
   EXPECT_EQ(TickAt(Local(6, 0, 3)), Calls{"ShowTime 06:00:03"}) << "still on: not told again";
+}
+
+// On Windows the refusal is a box: a voice failure found by the ticks inside it waits for it.
+TEST_F(AlarmClockWakeTest, ARefusedWakeIsABoxThatAVoiceFailureWaitsFor) {
+  system_->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"no timers here"};
+  AlarmSettings off = ArmedAt(7, 30, 0);
+  off.alarm_on = 0;
+  Seed(off);
+  AlarmClock& clock = OpenWithSystem();
+  clock.AcceptSettings(ArmedAt(7, 30, 0));
+  log_->inside_error_box = [this] {
+    log_->later_voice_failure = u"no voice";
+    SetTime(Local(6, 0, 1));
+    clock_->Tick();
+  };
+  const Calls inside_and_after = TickAt(Local(6, 0, 0));
+  EXPECT_EQ(std::count(inside_and_after.begin(), inside_and_after.end(), "ShowError no voice"), 0);
+  EXPECT_EQ(TickAt(Local(6, 0, 2)), (Calls{"ShowTime 06:00:02", "ShowError no voice"}));
+}
+
+// The wake for next Monday, asked after the ring, is refused where the earlier one was taken:
+// no timer stands any more, and the user hears of it once.
+TEST_F(AlarmClockWakeTest, AWakeRefusedAfterARingIsToldOnce) {
+  const std::string cannot_wake =
+      "ShowCannotWake This computer will not be woken for the alarm: keep it awake until it "
+      "rings.\n\nThe system's answer: the manager gave up.";
+  Seed(ArmedAt(7, 30, 0));
+  OpenWithSystem();
+  EXPECT_EQ(TickAt(Local(6, 0, 0)), Calls{"ShowTime 06:00:00"}) << "armed";
+  system_->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"the manager gave up"};
+  EXPECT_EQ(TickAt(Local(7, 30, 0)),
+            (Calls{"ShowTime 07:30:00", "Start bell.mp3", "AlarmStarted", cannot_wake}));
+  EXPECT_EQ(TickAt(Local(7, 30, 1)), Calls{"ShowTime 07:30:01"});
+  clock_->AcceptSettings(ArmedAt(7, 45, 0));
+  EXPECT_EQ(TickAt(Local(7, 30, 2)), Calls{"ShowTime 07:30:02"}) << "the same answer again";
 }
 
 }  // namespace

@@ -26,8 +26,10 @@ struct OutputLog {
   bool sound_starts = true;
   // What a started sound says when asked; a stopped one says kSilent.
   SoundStatus sound_status = SoundStatus::kPlaying;
-  // Runs once inside the next error box, as the ticks that the box's own loop dispatches do.
+  // Runs once inside the next box, as the ticks that the box's own loop dispatches do.
   std::function<void()> inside_error_box;
+  // How often the view was told that the window menu changed; not a call that shows anything.
+  int menu_changes = 0;
 
   void Record(const char* what, const std::u16string& text = {}) {
     calls.push_back(text.empty() ? what : std::string(what) + " " + *ToUtf8(text));
@@ -77,20 +79,16 @@ class RecordingView final : public ClockView {
  public:
   explicit RecordingView(std::shared_ptr<OutputLog> log) : log_(std::move(log)) {}
   void ShowTime(const std::u16string& text) override { log_->Record("ShowTime", text); }
-  void ShowError(const std::u16string& message) override {
-    log_->Record("ShowError", message);
-    if (auto inside = std::exchange(log_->inside_error_box, nullptr)) {
-      inside();
-      log_->Record("ErrorBoxClosed");
-    }
-  }
+  void ShowError(const std::u16string& message) override { ShowBox("ShowError", message); }
+  void ShowAbout() override { ShowBox("ShowAbout"); }
+  void MenuChanged() override { ++log_->menu_changes; }
   void AlarmStarted() override { log_->Record("AlarmStarted"); }
   void AlarmStopped() override { log_->Record("AlarmStopped"); }
   void ShowMissedAlarm(const std::u16string& message) override {
-    log_->Record("ShowMissedAlarm", message);
+    ShowBox("ShowMissedAlarm", message);
   }
   void ShowCannotWake(const std::u16string& message) override {
-    log_->Record("ShowCannotWake", message);
+    ShowBox("ShowCannotWake", message);
   }
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override {
     if (until) {
@@ -101,6 +99,15 @@ class RecordingView final : public ClockView {
   }
 
  private:
+  // Windows opens a box for each of these; a box's loop runs ticks.
+  void ShowBox(const char* what, const std::u16string& text = {}) {
+    log_->Record(what, text);
+    if (auto inside = std::exchange(log_->inside_error_box, nullptr)) {
+      inside();
+      log_->Record("ErrorBoxClosed");
+    }
+  }
+
   std::shared_ptr<OutputLog> log_;
 };
 

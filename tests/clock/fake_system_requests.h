@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "awake_hold.h"
+#include "login_start.h"
+#include "tockwell_error.h"
 #include "wake_timer.h"
 
 namespace tockwell::testing {
@@ -14,7 +16,8 @@ namespace tockwell::testing {
 // What the clock asked of the system, one line per request, in order.
 struct SystemLog {
   std::vector<std::string> requests;
-  // The answer the system gives to the next Arm, taken at the next TakeReport.
+  // The answer the system gives to the next Arm, taken at the next TakeReport unless a Cancel or
+  // another Arm comes first.
   std::optional<WakeTimer::Report> next_answer = WakeTimer::Report{};
   std::optional<WakeTimer::Report> pending;
 };
@@ -26,7 +29,11 @@ class FakeWakeTimer final : public WakeTimer {
     log_->requests.push_back("Arm " + std::to_string(wake_at));
     log_->pending = log_->next_answer;
   }
-  void Cancel() override { log_->requests.emplace_back("Cancel"); }
+  // Both real timers forget the answer to a request they withdraw.
+  void Cancel() override {
+    log_->requests.emplace_back("Cancel");
+    log_->pending.reset();
+  }
   std::optional<Report> TakeReport() override { return std::exchange(log_->pending, std::nullopt); }
 
  private:
@@ -43,6 +50,31 @@ class FakeAwakeHold final : public AwakeHold {
 
  private:
   std::shared_ptr<SystemLog> log_;
+};
+
+// The system's list of programs started at log-in: one flag, which the test may also change, and
+// a reason to refuse any change.
+struct LoginList {
+  bool listed = false;
+  std::string refusal;
+};
+
+class FakeLoginStart final : public LoginStart {
+ public:
+  explicit FakeLoginStart(std::shared_ptr<LoginList> list) : list_(std::move(list)) {}
+  bool Enabled() const override { return list_->listed; }
+  void Enable() override { Change(true); }
+  void Disable() override { Change(false); }
+
+ private:
+  void Change(bool listed) {
+    if (!list_->refusal.empty()) {
+      throw TockwellError(kResultFail, list_->refusal);
+    }
+    list_->listed = listed;
+  }
+
+  std::shared_ptr<LoginList> list_;
 };
 
 }  // namespace tockwell::testing

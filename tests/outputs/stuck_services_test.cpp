@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,10 @@ class RecordingView final : public ClockView {
   void AlarmStarted() override { ++alarms_started; }
   void AlarmStopped() override {}
   void ShowMissedAlarm(const std::u16string&) override {}
+  void SnoozeChanged(const std::optional<LocalTimeFields>&) override {}
+  void ShowCannotWake(const std::u16string&) override {}
+  void ShowAbout() override {}
+  void MenuChanged() override {}
 
   std::vector<std::u16string> errors;
   int alarms_started = 0;

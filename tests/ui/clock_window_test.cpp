@@ -355,7 +355,7 @@ TEST_F(ClockWindowTest, AboutCommandOpensTheAboutBox) {
     }
     Click(about, wxID_OK);
   })});
-  wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
+  wxCommandEvent about(wxEVT_MENU, WindowMenu::kAbout);
   window.GetEventHandler()->ProcessEvent(about);
   ASSERT_EQ(script.seen().size(), 1u);
   EXPECT_EQ(script.seen()[0].caption, "About MFCTockwell");

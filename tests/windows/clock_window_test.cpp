@@ -232,7 +232,7 @@ TEST_F(ClockWindowTest, SystemMenuEndsItsOwnEntriesWithTheAboutEntry) {
          HMENU menu = GetSystemMenu(main, FALSE);
          const int count = GetMenuItemCount(menu);
          for (int position = 0; position < count; ++position) {
-           if (GetMenuItemID(menu, position) != IDM_ABOUTBOX) {
+           if (GetMenuItemID(menu, position) != WindowMenu::kAbout) {
              continue;
            }
            wchar_t text[64] = {};
@@ -361,13 +361,13 @@ TEST_F(ClockWindowTest, WindowMenuSnoozeIsGreyedWhileSilentAndSnoozesTheRingingA
     HMENU menu = GetSystemMenu(Main(), FALSE);
     const int count = GetMenuItemCount(menu);
     for (int position = 0; position < count; ++position) {
-      if (GetMenuItemID(menu, position) != IDM_SNOOZE) {
+      if (GetMenuItemID(menu, position) != WindowMenu::kSnooze) {
         continue;
       }
       wchar_t text[64] = {};
       GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
       entry.text = text;
-      entry.after_about = position > 0 && GetMenuItemID(menu, position - 1) == IDM_ABOUTBOX;
+      entry.after_about = position > 0 && GetMenuItemID(menu, position - 1) == WindowMenu::kAbout;
       entry.greyed = (GetMenuState(menu, position, MF_BYPOSITION) & MF_GRAYED) != 0;
     }
     return entry;
@@ -388,7 +388,8 @@ TEST_F(ClockWindowTest, WindowMenuSnoozeIsGreyedWhileSilentAndSnoozesTheRingingA
          return true;
        },
        greyed_when(1, false),
-       [] { return PostMessageW(Main(), WM_SYSCOMMAND, IDM_SNOOZE, 0) != 0; }, greyed_when(0, true),
+       [] { return PostMessageW(Main(), WM_SYSCOMMAND, WindowMenu::kSnooze, 0) != 0; },
+       greyed_when(0, true),
        [this] {
          SetWallClock(8, 9, 58);
          return true;
@@ -416,7 +417,7 @@ TEST_F(ClockWindowTest, WindowMenuStartAtLoginShowsTheSystemsListAndChangesIt) {
   const auto checked_as_the_menu_opens = [] {
     HMENU menu = GetSystemMenu(Main(), FALSE);
     SendMessageW(Main(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
-    return (GetMenuState(menu, IDM_START_AT_LOGIN, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    return (GetMenuState(menu, WindowMenu::kStartAtLogin, MF_BYCOMMAND) & MF_CHECKED) != 0;
   };
   std::wstring text;
   bool checked_at_first = true;
@@ -424,15 +425,16 @@ TEST_F(ClockWindowTest, WindowMenuStartAtLoginShowsTheSystemsListAndChangesIt) {
   Run({DisplayShows(L"07:59:58"),
        [&] {
          wchar_t buffer[64] = {};
-         GetMenuStringW(GetSystemMenu(Main(), FALSE), IDM_START_AT_LOGIN, buffer, 64, MF_BYCOMMAND);
+         GetMenuStringW(GetSystemMenu(Main(), FALSE), WindowMenu::kStartAtLogin, buffer, 64,
+                        MF_BYCOMMAND);
          text = buffer;
          checked_at_first = checked_as_the_menu_opens();
          *listed = true;
          checked_once_listed_elsewhere = checked_as_the_menu_opens();
-         return PostMessageW(Main(), WM_SYSCOMMAND, IDM_START_AT_LOGIN, 0) != 0;
+         return PostMessageW(Main(), WM_SYSCOMMAND, WindowMenu::kStartAtLogin, 0) != 0;
        },
        [&] { return !*listed; },
-       [] { return PostMessageW(Main(), WM_SYSCOMMAND, IDM_START_AT_LOGIN, 0) != 0; },
+       [] { return PostMessageW(Main(), WM_SYSCOMMAND, WindowMenu::kStartAtLogin, 0) != 0; },
        [&] { return *listed; }, Exit()});
   EXPECT_EQ(text, L"&Start at log-in");
   EXPECT_FALSE(checked_at_first);

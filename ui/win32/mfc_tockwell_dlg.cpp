@@ -14,8 +14,6 @@ namespace tockwell {
 namespace {
 
 constexpr int kDisplayTenthsOfPoint = 400;
-constexpr const wchar_t* kSnoozeEntry = L"S&nooze 10 minutes";
-constexpr const wchar_t* kStartAtLoginEntry = L"&Start at log-in";
 
 HICON LoadProgramIcon(int metric_width, int metric_height) {
   return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
@@ -116,10 +114,10 @@ INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_SYSCOMMAND:
       return OnSysCommand(wparam) ? TRUE : FALSE;
     case WM_INITMENUPOPUP:
-      // The window menu, about to open: the alarm may have started or stopped since the tick.
+      // The window menu, about to open: the system's list of programs started at log-in may
+      // have changed elsewhere.
       if (HIWORD(lparam) != 0) {
-        UpdateSnoozeEntry();
-        UpdateStartAtLoginEntry();
+        UpdateMenuEntries();
       }
       return FALSE;
     case WM_PAINT:
@@ -151,8 +149,7 @@ INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lpara
 
 void CMFCTockwellDlg::OnInitDialog() {
   SetPropW(window_, kClockWindowProperty, window_);
-  AddAboutEntry();
-  AddSnoozeEntry();
+  AddMenuEntries();
   SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
   clock_.Initialise();
@@ -162,48 +159,31 @@ void CMFCTockwellDlg::OnInitDialog() {
   SetTimer(window_, kTickTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
-void CMFCTockwellDlg::AddAboutEntry() {
+void CMFCTockwellDlg::AddMenuEntries() {
   HMENU menu = GetSystemMenu(window_, FALSE);
   if (menu == nullptr) {
     return;
   }
-  const wchar_t* text = nullptr;
-  const int length =
-      LoadStringW(GetModuleHandleW(nullptr), IDS_ABOUTBOX, reinterpret_cast<LPWSTR>(&text), 0);
-  if (length <= 0) {
-    return;
-  }
-  const std::wstring entry(text, static_cast<std::size_t>(length));
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, entry.c_str());
-}
-
-void CMFCTockwellDlg::AddSnoozeEntry() {
-  HMENU menu = GetSystemMenu(window_, FALSE);
-  if (menu == nullptr) {
-    return;
-  }
-  AppendMenuW(menu, MF_STRING | MF_GRAYED, IDM_SNOOZE, kSnoozeEntry);
-  snooze_enabled_ = false;
-  AppendMenuW(menu, MF_STRING, IDM_START_AT_LOGIN, kStartAtLoginEntry);
-}
-
-// As the system's list stands when the menu opens: the user may have changed it elsewhere.
-void CMFCTockwellDlg::UpdateStartAtLoginEntry() {
-  HMENU menu = window_ != nullptr ? GetSystemMenu(window_, FALSE) : nullptr;
-  if (menu != nullptr) {
-    CheckMenuItem(menu, IDM_START_AT_LOGIN,
-                  MF_BYCOMMAND | (clock_.StartsAtLogin() ? MF_CHECKED : MF_UNCHECKED));
+  for (const WindowMenu::Entry& entry : clock_.menu().Entries()) {
+    AppendMenuW(menu,
+                MF_STRING | (entry.enabled ? MF_ENABLED : MF_GRAYED) |
+                    (entry.checked.value_or(false) ? MF_CHECKED : MF_UNCHECKED),
+                static_cast<UINT_PTR>(entry.id), ToWide(entry.label).c_str());
   }
 }
 
-void CMFCTockwellDlg::UpdateSnoozeEntry() {
+void CMFCTockwellDlg::UpdateMenuEntries() {
   HMENU menu = window_ != nullptr ? GetSystemMenu(window_, FALSE) : nullptr;
   if (menu == nullptr) {
     return;
   }
-  snooze_enabled_ = clock_.CanSnooze();
-  EnableMenuItem(menu, IDM_SNOOZE, MF_BYCOMMAND | (snooze_enabled_ ? MF_ENABLED : MF_GRAYED));
+  for (const WindowMenu::Entry& entry : clock_.menu().Entries()) {
+    EnableMenuItem(menu, entry.id, MF_BYCOMMAND | (entry.enabled ? MF_ENABLED : MF_GRAYED));
+    if (entry.checked) {
+      CheckMenuItem(menu, entry.id, MF_BYCOMMAND | (*entry.checked ? MF_CHECKED : MF_UNCHECKED));
+    }
+  }
 }
 
 // 40 points on the window's monitor: the pixel height nearest to its dots per inch times 40/72.
@@ -234,9 +214,6 @@ void CMFCTockwellDlg::OnDpiChanged(int dots_per_inch, const RECT& suggested) {
 void CMFCTockwellDlg::OnTimer() {
   SetTimer(window_, kTickTimer, Milliseconds(clock_.NextTickDelay()), nullptr);
   clock_.Tick();
-  if (clock_.CanSnooze() != snooze_enabled_) {
-    UpdateSnoozeEntry();
-  }
 }
 
 void CMFCTockwellDlg::OnSettingsClicked() {
@@ -248,26 +225,11 @@ void CMFCTockwellDlg::OnSettingsClicked() {
 
 void CMFCTockwellDlg::OnStopSoundClicked() {
   clock_.StopSound();
-  UpdateSnoozeEntry();
 }
 
+// The system keeps the command's low four bits.
 bool CMFCTockwellDlg::OnSysCommand(WPARAM command) {
-  switch (command & 0xFFF0) {
-    case IDM_ABOUTBOX: {
-      CAboutDlg about;
-      about.DoModal(window_);
-      return true;
-    }
-    case IDM_SNOOZE:
-      clock_.Snooze();
-      UpdateSnoozeEntry();
-      return true;
-    case IDM_START_AT_LOGIN:
-      clock_.SetStartAtLogin(!clock_.StartsAtLogin());
-      return true;
-    default:
-      return false;
-  }
+  return clock_.menu().Choose(static_cast<int>(command & 0xFFF0));
 }
 
 void CMFCTockwellDlg::OnPaint() {
@@ -326,9 +288,20 @@ void CMFCTockwellDlg::AlarmStopped() {
   FlashWindowEx(&flash);
 }
 
-// Shown after the OK that switched the alarm on, the one time the user is to learn it.
 void CMFCTockwellDlg::ShowCannotWake(const std::u16string& message) {
   MessageBoxW(window_, ToWide(message).c_str(), kApplicationName, MB_OK | MB_ICONWARNING);
+}
+
+// Windows shows no notice of a snooze: the window menu's entry and the next ring say it.
+void CMFCTockwellDlg::SnoozeChanged(const std::optional<LocalTimeFields>&) {}
+
+void CMFCTockwellDlg::ShowAbout() {
+  CAboutDlg about;
+  about.DoModal(window_);
+}
+
+void CMFCTockwellDlg::MenuChanged() {
+  UpdateMenuEntries();
 }
 
 void CMFCTockwellDlg::ShowMissedAlarm(const std::u16string& message) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -44,11 +45,9 @@ class CMFCTockwellDlg final : private ClockView {
   INT_PTR HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   void OnInitDialog();
-  void AddAboutEntry();
-  void AddSnoozeEntry();
-  // Greys the snooze entry unless the alarm rings.
-  void UpdateSnoozeEntry();
-  void UpdateStartAtLoginEntry();
+  // The engine's window menu, after the system's own entries.
+  void AddMenuEntries();
+  void UpdateMenuEntries();
   void SetDisplayFont(int dots_per_inch);
   void OnDpiChanged(int dots_per_inch, const RECT& suggested);
   void OnTimer();
@@ -65,6 +64,9 @@ class CMFCTockwellDlg final : private ClockView {
   void AlarmStopped() override;
   void ShowMissedAlarm(const std::u16string& message) override;
   void ShowCannotWake(const std::u16string& message) override;
+  void SnoozeChanged(const std::optional<LocalTimeFields>& until) override;
+  void ShowAbout() override;
+  void MenuChanged() override;
   void BringToFront();
   void ComeForward();
 
@@ -74,8 +76,6 @@ class CMFCTockwellDlg final : private ClockView {
   Font display_font_;
   std::u16string time_text_;
   HWND window_ = nullptr;
-  // The snooze entry's state as last set.
-  bool snooze_enabled_ = false;
 };
 
 }  // namespace tockwell

@@ -25,9 +25,6 @@ constexpr const char* kStopSoundAction = "stop-sound";
 constexpr const char* kSnoozeAction = "snooze";
 // The key a notification server uses for a click on the notification itself.
 constexpr const char* kDefaultAction = "default";
-constexpr const char* kAboutEntry = "&About MFCTockwell...";
-constexpr const char* kSnoozeEntry = "S&nooze 10 minutes";
-constexpr const char* kStartAtLoginEntry = "&Start at log-in";
 constexpr int kDisplayPointSize = 40;
 
 }  // namespace
@@ -54,9 +51,7 @@ CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
   Bind(wxEVT_BUTTON, &CMFCTockwellDlg::OnSettingsClicked, this, wxID_PREFERENCES);
   Bind(wxEVT_BUTTON, &CMFCTockwellDlg::OnStopSoundClicked, this, kStopSoundId);
   Bind(wxEVT_CONTEXT_MENU, &CMFCTockwellDlg::OnContextMenu, this);
-  Bind(wxEVT_MENU, &CMFCTockwellDlg::OnAboutCommand, this, wxID_ABOUT);
-  Bind(wxEVT_MENU, &CMFCTockwellDlg::OnSnoozeCommand, this, kSnoozeCommandId);
-  Bind(wxEVT_MENU, &CMFCTockwellDlg::OnStartAtLoginCommand, this, kStartAtLoginCommandId);
+  Bind(wxEVT_MENU, &CMFCTockwellDlg::OnMenuCommand, this);
 }
 
 CMFCTockwellDlg::~CMFCTockwellDlg() {
@@ -197,13 +192,15 @@ void CMFCTockwellDlg::OnStopSoundClicked(wxCommandEvent&) {
 
 void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
   wxMenu menu;
-  menu.Append(wxID_ABOUT, kAboutEntry);
-  // After the about entry, which the keyboard finds first as before.
-  menu.Append(kSnoozeCommandId, kSnoozeEntry);
-  menu.Enable(kSnoozeCommandId, clock_.CanSnooze());
-  // As the system's list stands now: the user may have changed it elsewhere.
-  menu.AppendCheckItem(kStartAtLoginCommandId, kStartAtLoginEntry);
-  menu.Check(kStartAtLoginCommandId, clock_.StartsAtLogin());
+  for (const WindowMenu::Entry& entry : clock_.menu().Entries()) {
+    const wxString label = ToWx(entry.label);
+    if (entry.checked) {
+      menu.AppendCheckItem(entry.id, label)->Check(*entry.checked);
+    } else {
+      menu.Append(entry.id, label);
+    }
+    menu.Enable(entry.id, entry.enabled);
+  }
   wxPoint where = event.GetPosition();
   const bool from_keyboard = where == wxDefaultPosition;
   // Opened from the keyboard, the menu shows with its entry selected, so Enter chooses it; a
@@ -234,17 +231,10 @@ void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
   }
 }
 
-void CMFCTockwellDlg::OnAboutCommand(wxCommandEvent&) {
-  CAboutDlg about(this);
-  about.ShowModal();
-}
-
-void CMFCTockwellDlg::OnSnoozeCommand(wxCommandEvent&) {
-  clock_.Snooze();
-}
-
-void CMFCTockwellDlg::OnStartAtLoginCommand(wxCommandEvent& event) {
-  clock_.SetStartAtLogin(event.IsChecked());
+void CMFCTockwellDlg::OnMenuCommand(wxCommandEvent& event) {
+  if (!clock_.menu().Choose(event.GetId())) {
+    event.Skip();
+  }
 }
 
 void CMFCTockwellDlg::OnDestroy() {
@@ -328,6 +318,14 @@ void CMFCTockwellDlg::SnoozeChanged(const std::optional<LocalTimeFields>& until)
                        .actions = {{kStopSoundAction, "Stop sound"}, {kDefaultAction, "Show"}},
                        .urgency = DesktopNotifications::Urgency::kLow});
 }
+
+void CMFCTockwellDlg::ShowAbout() {
+  CAboutDlg about(this);
+  about.ShowModal();
+}
+
+// The context menu is made afresh each time it opens.
+void CMFCTockwellDlg::MenuChanged() {}
 
 void CMFCTockwellDlg::ShowCannotWake(const std::u16string& message) {
   notifications_.Post(DesktopNotifications::Slot::kCannotWake,

@@ -26,9 +26,6 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
     kTimeDisplayId = 1000,
     kStopSoundId = 1005,
   };
-  // The context menu's snooze entry, the number the Windows system menu gives it.
-  static constexpr int kSnoozeCommandId = 0x0020;
-  static constexpr int kStartAtLoginCommandId = 0x0030;
 
   explicit CMFCTockwellDlg(ClockServices services);
   ~CMFCTockwellDlg() override;  // saves the settings, whichever way the window was closed
@@ -55,9 +52,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void OnSettingsClicked(wxCommandEvent& event);
   void OnStopSoundClicked(wxCommandEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
-  void OnAboutCommand(wxCommandEvent& event);
-  void OnSnoozeCommand(wxCommandEvent& event);
-  void OnStartAtLoginCommand(wxCommandEvent& event);
+  void OnMenuCommand(wxCommandEvent& event);
   void OnDestroy();
 
   void ShowTime(const std::u16string& text) override;
@@ -67,6 +62,8 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void ShowMissedAlarm(const std::u16string& message) override;
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override;
   void ShowCannotWake(const std::u16string& message) override;
+  void ShowAbout() override;
+  void MenuChanged() override;
   void CallForAttention();
   void OnNotificationAction(DesktopNotifications::Slot slot, const std::string& action,
                             const std::string& activation_token);

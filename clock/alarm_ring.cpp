@@ -1,0 +1,118 @@
+#include "alarm_ring.h"
+
+#include <utility>
+
+#include "clock_tick.h"
+
+namespace tockwell {
+namespace {
+
+// The file plays, but no device takes the sound: a different fault from a file that does not play.
+constexpr std::u16string_view kNoDeviceMessage =
+    u"No sound device could be opened. \nPlease check the computer's sound output.";
+
+}  // namespace
+
+AlarmRing::AlarmRing(RingListener& listener) : listener_(listener) {}
+
+void AlarmRing::Open(std::unique_ptr<AlarmSound> sound) {
+  sound_ = std::move(sound);
+}
+
+void AlarmRing::Close() {
+  sound_.reset();
+  MoveTo(RingPhase::kIdle);
+}
+
+bool AlarmRing::Start(const std::u16string& file, TimePoint due, TimePoint run) {
+  EndSnooze();
+  due_ = due;
+  file_ = file;
+  if (!sound_ || !sound_->Start(file)) {
+    return false;
+  }
+  started_in_ = run;
+  file_failure_told_ = false;
+  MoveTo(RingPhase::kStarting);
+  return true;
+}
+
+bool AlarmRing::Follow() {
+  if (!sound_ || phase_ == RingPhase::kSnoozed) {
+    return true;
+  }
+  const RingPhase was = phase_;
+  FollowStatus(sound_->Status());
+  return !(was == RingPhase::kStarting && phase_ == RingPhase::kIdle);
+}
+
+// Whatever the sound said before a start, the phase reads only what it says now: a status
+// repeated from the last run changes nothing, and one repeated from before the start is news.
+void AlarmRing::FollowStatus(SoundStatus status) {
+  switch (status) {
+    case SoundStatus::kPlaying:
+      MoveTo(RingPhase::kSoundingFile);
+      return;
+    case SoundStatus::kPlayingTone: {
+      // The tone wakes the user; the box, over the ringing alarm, says why the file did not.
+      const bool tell =
+          phase_ != RingPhase::kSoundingTone && !std::exchange(file_failure_told_, true);
+      MoveTo(RingPhase::kSoundingTone, tell ? kSoundErrorMessage : std::u16string_view());
+      return;
+    }
+    case SoundStatus::kUnplayableFile:
+    case SoundStatus::kNoDevice:
+      if (phase_ == RingPhase::kStarting) {
+        file_failure_told_ = file_failure_told_ || status == SoundStatus::kUnplayableFile;
+        MoveTo(RingPhase::kIdle,
+               status == SoundStatus::kNoDevice ? kNoDeviceMessage : kSoundErrorMessage);
+      } else if (phase_ == RingPhase::kSoundingFile || phase_ == RingPhase::kSoundingTone) {
+        MoveTo(RingPhase::kLost, kNoDeviceMessage);
+      }
+      return;
+    case SoundStatus::kSilent:
+    case SoundStatus::kStarting:
+      // Not heard yet, or a lost stream being opened again: nothing new to tell.
+      return;
+  }
+}
+
+void AlarmRing::Stop() {
+  if (sound_) {
+    sound_->Stop();
+  }
+  MoveTo(RingPhase::kIdle);
+}
+
+void AlarmRing::Snooze(TimePoint until) {
+  if (!Ringing(phase_)) {
+    return;
+  }
+  if (sound_) {
+    sound_->Stop();
+  }
+  snoozed_until_ = until;
+  MoveTo(RingPhase::kSnoozed);
+}
+
+void AlarmRing::EndSnooze() {
+  if (phase_ == RingPhase::kSnoozed) {
+    MoveTo(RingPhase::kIdle);
+  }
+}
+
+std::optional<TimePoint> AlarmRing::snoozed_until() const {
+  if (phase_ != RingPhase::kSnoozed) {
+    return std::nullopt;
+  }
+  return snoozed_until_;
+}
+
+void AlarmRing::MoveTo(RingPhase now, std::u16string_view message) {
+  const RingPhase was = std::exchange(phase_, now);
+  if (was != now) {
+    listener_.RingChanged({.was = was, .now = now, .message = message});
+  }
+}
+
+}  // namespace tockwell

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "login_start.h"
+
+namespace tockwell {
+
+// The clock window's menu, which each front end draws as its platform's window menu: a context
+// menu on Linux (the window manager owns the GTK window menu), the system menu on Windows.
+class WindowMenu {
+ public:
+  // The system menu's command numbers: Windows keeps their low four bits, and its own commands
+  // start at 0xF000.
+  enum Command {
+    kAbout = 0x0010,
+    kSnooze = 0x0020,
+    kStartAtLogin = 0x0030,
+  };
+
+  struct Entry {
+    Command id;
+    std::u16string_view label;
+    bool enabled = true;
+    // A check entry, ticked or not; nothing for a plain one.
+    std::optional<bool> checked;
+  };
+
+  // What the menu's commands need of the clock.
+  class Host {
+   public:
+    virtual bool CanSnooze() const = 0;
+    virtual void Snooze() = 0;
+    // Through the clock's one gate for boxes, as any box it opens.
+    virtual void ShowAbout() = 0;
+    virtual void ShowMessage(const std::u16string& message) = 0;
+
+   protected:
+    ~Host() = default;
+  };
+
+  WindowMenu(Host& host, std::unique_ptr<LoginStart> login_start);
+
+  // The entries in their order, as they stand now: the snooze only while the alarm rings, and the
+  // log-in entry as the system's list stands, since the user may change it elsewhere.
+  std::vector<Entry> Entries() const;
+  // Runs an entry's command; false for a number that is none of the menu's.
+  bool Choose(int id);
+
+ private:
+  bool StartsAtLogin() const;
+  void SetStartAtLogin(bool start);
+
+  Host& host_;
+  std::unique_ptr<LoginStart> login_start_;
+};
+
+}  // namespace tockwell

@@ -19,9 +19,6 @@ constexpr guint64 kAccuracyUsec = 1000000;
 constexpr int kStartAttempts = 10;
 constexpr guint kRetryPauseMs = 100;
 
-using ErrorPointer = std::unique_ptr<GError, decltype(&g_error_free)>;
-using VariantPointer = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
-
 struct StartRequest {
   ServiceManagerWakeTimer* owner;
   std::uint64_t generation;
@@ -81,10 +78,6 @@ GVariant* StartParameters(TimePoint wake_at) {
 }
 
 }  // namespace
-
-void ServiceManagerWakeTimer::GObjectDeleter::operator()(void* object) const noexcept {
-  g_object_unref(object);
-}
 
 std::string ServiceManagerWakeTimer::CalendarEvent(TimePoint instant) {
   const std::time_t seconds = static_cast<std::time_t>(instant);
@@ -167,7 +160,7 @@ void ServiceManagerWakeTimer::RemoveRetry() {
 void ServiceManagerWakeTimer::OnBusReady(GObject*, GAsyncResult* result, void* self) {
   GError* raw_error = nullptr;
   GDBusConnection* bus = g_bus_get_finish(result, &raw_error);
-  const ErrorPointer error(raw_error, g_error_free);
+  const ErrorPointer error(raw_error);
   if (Cancelled(raw_error)) {
     return;
   }
@@ -214,9 +207,8 @@ void ServiceManagerWakeTimer::OnStartReply(GObject* source, GAsyncResult* result
   const std::unique_ptr<StartRequest> asked(static_cast<StartRequest*>(request));
   GError* raw_error = nullptr;
   const VariantPointer reply(
-      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error),
-      g_variant_unref);
-  const ErrorPointer error(raw_error, g_error_free);
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+  const ErrorPointer error(raw_error);
   if (Cancelled(raw_error)) {
     return;
   }
@@ -239,11 +231,10 @@ void ServiceManagerWakeTimer::Started(std::uint64_t generation, GVariant* reply,
       g_source_unref(pause);
       return;
     }
-    GError* stripped = g_error_copy(error);
-    g_dbus_error_strip_remote_error(stripped);
+    const ErrorPointer stripped(g_error_copy(error));
+    g_dbus_error_strip_remote_error(stripped.get());
     report_ = Refused(std::string("the service manager did not take the wake-up timer: ") +
                       stripped->message);
-    g_error_free(stripped);
     return;
   }
   const char* job = "";

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "glib_pointers.h"
 #include "wake_timer.h"
 
 typedef struct _GCancellable GCancellable;
@@ -45,10 +46,6 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   static std::string CalendarEvent(TimePoint instant);
 
  private:
-  struct GObjectDeleter {
-    void operator()(void* object) const noexcept;
-  };
-
   static void OnBusReady(GObject* source, GAsyncResult* result, void* self);
   static void OnStartReply(GObject* source, GAsyncResult* result, void* request);
   static void OnSignal(GDBusConnection* connection, const char* sender, const char* path,
@@ -63,8 +60,8 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   void ForgetRequest();
   void RemoveRetry();
 
-  std::unique_ptr<GCancellable, GObjectDeleter> cancellable_;
-  std::unique_ptr<GDBusConnection, GObjectDeleter> bus_;
+  GObjectPointer<GCancellable> cancellable_;
+  GObjectPointer<GDBusConnection> bus_;
   unsigned subscription_ = 0;
   unsigned retry_source_ = 0;
   // What Arm asked for, until Cancel.

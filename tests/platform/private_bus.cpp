@@ -9,8 +9,6 @@
 namespace tockwell::testing {
 namespace {
 
-using ErrorPointer = std::unique_ptr<GError, decltype(&g_error_free)>;
-
 // A helper outliving a crashed test would keep its name, and the next run would find it taken.
 void DieWithParent(gpointer) {
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -26,7 +24,7 @@ GSubprocess* Launch(const std::vector<std::string>& argv) {
   g_subprocess_launcher_set_child_setup(launcher, DieWithParent, nullptr, nullptr);
   GError* raw_error = nullptr;
   GSubprocess* process = g_subprocess_launcher_spawnv(launcher, pointers.data(), &raw_error);
-  const ErrorPointer error(raw_error, g_error_free);
+  const ErrorPointer error(raw_error);
   g_object_unref(launcher);
   if (process == nullptr) {
     ADD_FAILURE() << argv[0] << " did not start: " << raw_error->message;
@@ -101,13 +99,13 @@ VariantPointer CallFake(const char* name, const char* path, const char* interfac
   GVariant* reply =
       g_dbus_connection_call_sync(bus, name, path, interface, method, nullptr, nullptr,
                                   G_DBUS_CALL_FLAGS_NO_AUTO_START, 10000, nullptr, &raw_error);
-  const ErrorPointer error(raw_error, g_error_free);
+  const ErrorPointer error(raw_error);
   g_object_unref(bus);
   if (reply == nullptr) {
     ADD_FAILURE() << method << " on the fake failed: " << raw_error->message;
-    return VariantPointer(nullptr, g_variant_unref);
+    return VariantPointer();
   }
-  return VariantPointer(reply, g_variant_unref);
+  return VariantPointer(reply);
 }
 
 bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {

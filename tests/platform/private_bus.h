@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace tockwell::testing {
+#include "glib_pointers.h"
 
-using VariantPointer = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
+namespace tockwell::testing {
 
 // A session bus of this test program's own, for its whole run: the names the fakes take and
 // the calls they record are never shared with another test running beside it. Installed as a

@@ -18,7 +18,6 @@ using testing::CallFake;
 using testing::FakeService;
 using testing::RunFor;
 using testing::RunUntil;
-using testing::VariantPointer;
 
 constexpr const char* kManagerName = "org.freedesktop.systemd1";
 constexpr const char* kManagerPath = "/org/freedesktop/systemd1";
@@ -51,7 +50,7 @@ std::vector<Call> ManagerCalls() {
   const char* method = nullptr;
   GVariant* parameters = nullptr;
   while (g_variant_iter_next(iter, "(&sv)", &method, &parameters)) {
-    calls.push_back({method, VariantPointer(parameters, g_variant_unref)});
+    calls.push_back({method, VariantPointer(parameters)});
   }
   g_variant_iter_free(iter);
   return calls;
@@ -139,8 +138,8 @@ TEST_F(ServiceManagerWakeTimerTest, AsksForATimerThatWakesTheComputerAndStartsNo
                                                       "StartTransientUnit tockwell-wake.timer"}));
   ASSERT_EQ(calls.size(), 4u);
   GVariant* start = calls[3].parameters.get();
-  const VariantPointer timer_properties(g_variant_get_child_value(start, 2), g_variant_unref);
-  const VariantPointer aux(g_variant_get_child_value(start, 3), g_variant_unref);
+  const VariantPointer timer_properties(g_variant_get_child_value(start, 2));
+  const VariantPointer aux(g_variant_get_child_value(start, 3));
 
   gboolean wake = FALSE;
   guint64 accuracy = 0;
@@ -160,7 +159,7 @@ TEST_F(ServiceManagerWakeTimerTest, AsksForATimerThatWakesTheComputerAndStartsNo
   EXPECT_TRUE(g_variant_dict_lookup(&properties, "AccuracyUSec", "t", &accuracy));
   EXPECT_EQ(accuracy, 1000000u);
   ASSERT_TRUE(g_variant_dict_lookup(&properties, "TimersCalendar", "@a(ss)", &calendars));
-  const VariantPointer owned_calendars(calendars, g_variant_unref);
+  const VariantPointer owned_calendars(calendars);
   ASSERT_EQ(g_variant_n_children(calendars), 1u);
   const char* base = nullptr;
   const char* spec = nullptr;
@@ -238,8 +237,7 @@ TEST_F(ServiceManagerWakeTimerTest, CalendarEventIsTheInstantInAnyZone) {
       return calls.back();
     }();
     ASSERT_EQ(start.method, "StartTransientUnit");
-    const VariantPointer properties(g_variant_get_child_value(start.parameters.get(), 2),
-                                    g_variant_unref);
+    const VariantPointer properties(g_variant_get_child_value(start.parameters.get(), 2));
     std::string spec;
     GVariantIter iter;
     g_variant_iter_init(&iter, properties.get());

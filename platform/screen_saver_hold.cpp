@@ -2,6 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
+
+#include "bus_flush.h"
+
 namespace tockwell {
 namespace {
 
@@ -10,6 +14,8 @@ constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
 constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
 constexpr const char* kApplicationName = "Tockwell";
 constexpr const char* kReason = "An alarm is due or ringing";
+// A bus that reads writes in microseconds; one that stopped must not hold up the clock's close.
+constexpr std::chrono::milliseconds kCloseFlushLimit{500};
 
 void CallUnInhibit(GDBusConnection* bus, std::uint32_t cookie) {
   // No callback: the call goes out expecting no reply, and nothing waits for one.
@@ -37,8 +43,8 @@ ScreenSaverHold::~ScreenSaverHold() {
   }
   if (bus_ && cookie_) {
     Release();
-    // The release goes out before the process may end; writing to a local socket.
-    g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
+    // The release goes out before the process may end, unless the bus has stopped reading.
+    FlushWithin(bus_.get(), kCloseFlushLimit);
   }
 }
 

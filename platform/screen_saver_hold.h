@@ -22,8 +22,9 @@ namespace tockwell {
 class ScreenSaverHold final : public AwakeHold {
  public:
   ScreenSaverHold();
-  // Releases what is held; one still being granted is released when the grant arrives, while
-  // the main context runs, or else with the process's connection to the bus.
+  // Releases what is held, waiting at most half a second for the release to be written to the
+  // bus; one still being granted is released when the grant arrives, while the main context
+  // runs, or else with the process's connection to the bus.
   ~ScreenSaverHold() override;
   ScreenSaverHold(const ScreenSaverHold&) = delete;
   ScreenSaverHold& operator=(const ScreenSaverHold&) = delete;

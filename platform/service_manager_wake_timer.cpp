@@ -2,8 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <ctime>
 
+#include "bus_flush.h"
 #include "text.h"
 
 namespace tockwell {
@@ -18,6 +20,8 @@ constexpr guint64 kAccuracyUsec = 1000000;
 // can find the old one still there; a few tries spread over a second ride that out.
 constexpr int kStartAttempts = 10;
 constexpr guint kRetryPauseMs = 100;
+// A bus that reads writes in microseconds; one that stopped must not hold up the clock's close.
+constexpr std::chrono::milliseconds kCloseFlushLimit{500};
 
 struct StartRequest {
   ServiceManagerWakeTimer* owner;
@@ -104,8 +108,8 @@ ServiceManagerWakeTimer::~ServiceManagerWakeTimer() {
   g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
   if (requested_) {
     StopUnits();
-    // The stop goes out before the process may end; writing to a local socket.
-    g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
+    // The stop goes out before the process may end, unless the bus has stopped reading.
+    FlushWithin(bus_.get(), kCloseFlushLimit);
   }
 }
 

@@ -32,7 +32,8 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   static constexpr const char* kServiceUnit = "tockwell-wake.service";
 
   ServiceManagerWakeTimer();
-  // Stops the timer that this object started.
+  // Stops the timer that this object started, waiting at most half a second for the stop to be
+  // written to the bus.
   ~ServiceManagerWakeTimer() override;
   ServiceManagerWakeTimer(const ServiceManagerWakeTimer&) = delete;
   ServiceManagerWakeTimer& operator=(const ServiceManagerWakeTimer&) = delete;

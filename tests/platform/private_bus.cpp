@@ -1,13 +1,18 @@
 #include "private_bus.h"
 
+#include <signal.h>
 #include <sys/prctl.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace tockwell::testing {
 namespace {
+
+// The daemon of the run's bus, for StoppedBus.
+pid_t bus_daemon = 0;
 
 // A helper outliving a crashed test would keep its name, and the next run would find it taken.
 void DieWithParent(gpointer) {
@@ -56,6 +61,7 @@ void PrivateSessionBus::SetUp() {
   daemon_ = Launch({"dbus-daemon", "--session", "--nofork", "--print-address=1",
                     "--address=unix:tmpdir=" + folder});
   ASSERT_NE(daemon_, nullptr);
+  bus_daemon = static_cast<pid_t>(std::stoi(g_subprocess_get_identifier(daemon_)));
   const std::string address = FirstLine(daemon_);
   ASSERT_FALSE(address.empty()) << "dbus-daemon gave no address";
   ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
@@ -76,6 +82,18 @@ void PrivateSessionBus::TearDown() {
   }
   End(daemon_);
   daemon_ = nullptr;
+  bus_daemon = 0;
+}
+
+StoppedBus::StoppedBus() {
+  stopped_ = bus_daemon != 0 && ::kill(bus_daemon, SIGSTOP) == 0;
+  EXPECT_TRUE(stopped_) << "the bus's daemon could not be stopped";
+}
+
+void StoppedBus::Resume() {
+  if (stopped_.exchange(false)) {
+    ::kill(bus_daemon, SIGCONT);
+  }
 }
 
 FakeService::FakeService(const std::string& script, const std::vector<std::string>& arguments) {

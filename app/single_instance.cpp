@@ -20,14 +20,12 @@ constexpr int kCallTimeoutMs = 5000;
 constexpr guint32 kDoNotQueue = 4;
 constexpr guint32 kPrimaryOwner = 1;
 
-using ErrorPointer = std::unique_ptr<GError, decltype(&g_error_free)>;
-using VariantPointer = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
 using NodeInfoPointer = std::unique_ptr<GDBusNodeInfo, decltype(&g_dbus_node_info_unref)>;
 
 // GDBus checked the call against the interface, which has this one method.
 void OnMethodCall(GDBusConnection*, const char*, const char*, const char*, const char*,
                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer handler) {
-  const VariantPointer platform_data(g_variant_get_child_value(parameters, 0), g_variant_unref);
+  const VariantPointer platform_data(g_variant_get_child_value(parameters, 0));
   // Wayland's token first, as GApplication does; X11's startup id serves where it is alone.
   const char* token = "";
   if (!g_variant_lookup(platform_data.get(), "activation-token", "&s", &token)) {
@@ -45,14 +43,10 @@ constexpr GDBusInterfaceVTable kVtable = {OnMethodCall, nullptr, nullptr, {}};
 
 }  // namespace
 
-void SingleInstance::ConnectionDeleter::operator()(GDBusConnection* bus) const noexcept {
-  g_object_unref(bus);
-}
-
 SingleInstance::SingleInstance(ActivateHandler on_activate) : on_activate_(std::move(on_activate)) {
   GError* raw_error = nullptr;
   bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
-  const ErrorPointer error(raw_error, g_error_free);
+  const ErrorPointer error(raw_error);
   if (!bus_) {
     return;
   }
@@ -62,13 +56,11 @@ SingleInstance::SingleInstance(ActivateHandler on_activate) : on_activate_(std::
   registration_ = g_dbus_connection_register_object(bus_.get(), kObjectPath, node->interfaces[0],
                                                     &kVtable, &on_activate_, nullptr, nullptr);
   GError* raw_request_error = nullptr;
-  const VariantPointer reply(
-      g_dbus_connection_call_sync(
-          bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-          "RequestName", g_variant_new("(su)", kBusName, kDoNotQueue), G_VARIANT_TYPE("(u)"),
-          G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &raw_request_error),
-      g_variant_unref);
-  const ErrorPointer request_error(raw_request_error, g_error_free);
+  const VariantPointer reply(g_dbus_connection_call_sync(
+      bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "RequestName", g_variant_new("(su)", kBusName, kDoNotQueue), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &raw_request_error));
+  const ErrorPointer request_error(raw_request_error);
   if (!reply) {
     // A bus that will not say who owns the name: run as if there were none.
     std::fprintf(stderr, "MFCTockwell: the session bus did not answer: %s\n",
@@ -118,13 +110,11 @@ bool SingleInstance::ActivateFirst(const LaunchToken& launch) {
                           g_variant_new_string(launch.startup_id.c_str()));
   }
   GError* raw_error = nullptr;
-  const VariantPointer reply(
-      g_dbus_connection_call_sync(bus_.get(), kBusName, kObjectPath, kInterface, "Activate",
-                                  g_variant_new("(a{sv})", &platform_data), nullptr,
-                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr,
-                                  &raw_error),
-      g_variant_unref);
-  const ErrorPointer error(raw_error, g_error_free);
+  const VariantPointer reply(g_dbus_connection_call_sync(
+      bus_.get(), kBusName, kObjectPath, kInterface, "Activate",
+      g_variant_new("(a{sv})", &platform_data), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+      kCallTimeoutMs, nullptr, &raw_error));
+  const ErrorPointer error(raw_error);
   if (!reply) {
     std::fprintf(stderr, "MFCTockwell: the clock that is already running did not answer: %s\n",
                  raw_error->message);

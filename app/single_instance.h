@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "glib_pointers.h"
+
 typedef struct _GDBusConnection GDBusConnection;
 
 namespace tockwell {
@@ -45,12 +47,8 @@ class SingleInstance final {
   bool ActivateFirst(const LaunchToken& launch);
 
  private:
-  struct ConnectionDeleter {
-    void operator()(GDBusConnection* bus) const noexcept;
-  };
-
   ActivateHandler on_activate_;
-  std::unique_ptr<GDBusConnection, ConnectionDeleter> bus_;
+  GObjectPointer<GDBusConnection> bus_;
   unsigned registration_ = 0;
   Role role_ = Role::kOnly;
 };

@@ -155,6 +155,12 @@ struct CheckedFile {
   DecoderChoice decoder;
 };
 
+// A check of the file that an attempt asked for.
+struct FileCheck {
+  std::uint64_t number = 0;
+  std::string path;
+};
+
 // The file-system calls of a start before the library reads the file: the open, the first
 // bytes, the size.
 std::optional<CheckedFile> CheckFile(const SoundFileOpener& open_file, const std::string& path) {
@@ -199,6 +205,11 @@ struct AlarmPlayer::Shared {
   std::uint64_t checks = 0;
   std::uint64_t awaited_check = 0;
   std::optional<std::optional<CheckedFile>> check_result;
+  // One check runs at a time: an open on a share that stopped answering holds its thread for as
+  // long as the share hangs, and each retry must not leave one more behind. The latest request
+  // waits for it and runs next.
+  bool checking = false;
+  std::optional<FileCheck> next_check;
 
   // A stage that a request reached, unless a newer request came meanwhile.
   void Publish(std::uint64_t served, Stage reached) {
@@ -219,30 +230,51 @@ struct AlarmPlayer::Shared {
 
 namespace {
 
+// Runs the waiting checks one after the other, until none waits.
+template <typename Shared>
+void RunChecks(const std::shared_ptr<Shared>& shared) {
+  for (;;) {
+    std::unique_lock lock(shared->mutex);
+    if (!shared->next_check) {
+      shared->checking = false;
+      return;
+    }
+    const FileCheck check = std::move(*shared->next_check);
+    shared->next_check.reset();
+    lock.unlock();
+    std::optional<CheckedFile> checked = CheckFile(shared->open_file, check.path);
+    lock.lock();
+    if (shared->awaited_check == check.number) {
+      shared->check_result.emplace(std::move(checked));
+      shared->wake.notify_all();
+    }
+    // A file that nobody waits for any more is closed here, outside the lock.
+    lock.unlock();
+  }
+}
+
 // The file is opened on a thread of its own: an open on a network share that does not answer
 // blocks for as long as the share hangs and cannot be interrupted, and the player's thread must
 // stay free to ring the tone when it gives up on the file.
 template <typename Shared>
 void CheckInBackground(const std::shared_ptr<Shared>& shared, const std::string& path) {
-  std::uint64_t number = 0;
   {
     const std::lock_guard lock(shared->mutex);
-    number = ++shared->checks;
+    const std::uint64_t number = ++shared->checks;
     shared->awaited_check = number;
     shared->check_result.reset();
-  }
-  const auto check = [shared, path, number] {
-    std::optional<CheckedFile> checked = CheckFile(shared->open_file, path);
-    const std::lock_guard lock(shared->mutex);
-    if (shared->awaited_check == number) {
-      shared->check_result.emplace(std::move(checked));
-      shared->wake.notify_all();
+    shared->next_check = FileCheck{number, path};
+    if (shared->checking) {
+      return;
     }
-  };
+    shared->checking = true;
+  }
   try {
-    std::thread(check).detach();
+    std::thread([shared] { RunChecks(shared); }).detach();
   } catch (const std::system_error&) {
     const std::lock_guard lock(shared->mutex);
+    shared->checking = false;
+    shared->next_check.reset();
     shared->check_result.emplace(std::nullopt);
   }
 }
@@ -256,6 +288,7 @@ std::optional<CheckedFile> AwaitCheck(Shared& shared, std::uint64_t served,
   shared.wake.wait_until(
       lock, give_up, [&] { return shared.check_result.has_value() || shared.request != served; });
   shared.awaited_check = 0;
+  shared.next_check.reset();
   std::optional<CheckedFile> checked;
   if (shared.check_result) {
     checked = std::move(*shared.check_result);
@@ -268,6 +301,7 @@ template <typename Shared>
 void DropCheck(Shared& shared) {
   const std::lock_guard lock(shared.mutex);
   shared.awaited_check = 0;
+  shared.next_check.reset();
   shared.check_result.reset();
 }
 

@@ -17,6 +17,8 @@ namespace tockwell {
 namespace {
 
 constexpr const char* kGroup = "Desktop Entry";
+// As many links as the system itself follows in one path.
+constexpr int kMostLinks = 40;
 
 using KeyFilePointer = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
 
@@ -78,6 +80,54 @@ int WriteAll(int fd, const std::string& text) {
     written += static_cast<std::size_t>(now);
   }
   return 0;
+}
+
+// The file that the entry's links lead to, or the entry itself when it is no link. A dotfile
+// manager keeps the file in a folder of its own and would put a replaced link back.
+std::filesystem::path LinkedFile(const std::filesystem::path& entry) {
+  std::filesystem::path file = entry;
+  for (int links = 0; links < kMostLinks; ++links) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(file, error)) {
+      return file;
+    }
+    const std::filesystem::path target = std::filesystem::read_symlink(file, error);
+    if (error) {
+      Fail(entry.string() + " could not be read", error.value());
+    }
+    file = target.is_absolute() ? target : file.parent_path() / target;
+  }
+  Fail(entry.string() + " could not be written", ELOOP);
+}
+
+// Writes the file whole or not at all: a temporary file beside it, renamed over it. A new file
+// is made as the user's umask (and the folder's default ACL) allow; one written again keeps the
+// mode its owner gave it.
+void WriteWhole(const std::filesystem::path& file, const std::string& text) {
+  struct stat existing {};
+  const bool exists = ::stat(file.c_str(), &existing) == 0;
+  std::string temporary = file.string() + ".XXXXXX";
+  const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    Fail(file.string() + " could not be written", errno);
+  }
+  int failure = WriteAll(fd, text);
+  if (failure == 0 && exists && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+    failure = errno;
+  }
+  if (failure == 0 && ::fsync(fd) != 0) {
+    failure = errno;
+  }
+  if (::close(fd) != 0 && failure == 0) {
+    failure = errno;
+  }
+  if (failure == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) {
+    failure = errno;
+  }
+  if (failure != 0) {
+    ::unlink(temporary.c_str());
+    Fail(file.string() + " could not be written", failure);
+  }
 }
 
 }  // namespace
@@ -168,6 +218,19 @@ bool AutostartLoginStart::Enabled() const {
   return std::filesystem::equivalent(named, program_, error);
 }
 
+std::string AutostartLoginStart::EntryText(Start start) const {
+  return std::string("[Desktop Entry]\n") +
+         "Type=Application\n"
+         "Name=Tockwell\n"
+         "Comment=Shows the time, rings an alarm and speaks the whole hours\n"
+         "Exec=" +
+         ExecArgument(program_.string()) + "\n" +
+         "Icon=tockwell\n"
+         "Terminal=false\n"
+         "X-GNOME-Autostart-enabled=true\n" +
+         (start == Start::kHidden ? "Hidden=true\n" : "");
+}
+
 void AutostartLoginStart::Enable() {
   const std::filesystem::path entry = EntryPath();
   if (entry.empty()) {
@@ -180,44 +243,20 @@ void AutostartLoginStart::Enable() {
     throw TockwellError(kResultFail,
                         "the path of the program is not UTF-8 text: " + program_.string());
   }
-  const std::string text = std::string("[Desktop Entry]\n") +
-                           "Type=Application\n"
-                           "Name=Tockwell\n"
-                           "Comment=Shows the time, rings an alarm and speaks the whole hours\n"
-                           "Exec=" +
-                           ExecArgument(program_.string()) + "\n" +
-                           "Icon=tockwell\n"
-                           "Terminal=false\n"
-                           "X-GNOME-Autostart-enabled=true\n";
-
+  // The Exec argument is quoted, and a field code inside quotes is undefined: launchers differ
+  // on "%%" there, and GNOME's (GIO) loads no such entry at all.
+  if (program_.string().find('%') != std::string::npos) {
+    throw TockwellError(kResultFail,
+                        "the program's path holds a \"%\", which the desktop does not start from "
+                        "an autostart entry: " +
+                            program_.string());
+  }
   std::error_code made;
   std::filesystem::create_directories(entry.parent_path(), made);
   if (made) {
     Fail("the folder " + entry.parent_path().string() + " could not be made", made.value());
   }
-  std::string temporary = entry.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    Fail(entry.string() + " could not be written", errno);
-  }
-  int failure = WriteAll(fd, text);
-  // Readable by others like every other file the desktop keeps there.
-  if (failure == 0 && ::fchmod(fd, 0644) != 0) {
-    failure = errno;
-  }
-  if (failure == 0 && ::fsync(fd) != 0) {
-    failure = errno;
-  }
-  if (::close(fd) != 0 && failure == 0) {
-    failure = errno;
-  }
-  if (failure == 0 && ::rename(temporary.c_str(), entry.c_str()) != 0) {
-    failure = errno;
-  }
-  if (failure != 0) {
-    ::unlink(temporary.c_str());
-    Fail(entry.string() + " could not be written", failure);
-  }
+  WriteWhole(LinkedFile(entry), EntryText(Start::kAtLogIn));
 }
 
 void AutostartLoginStart::Disable() {
@@ -225,8 +264,18 @@ void AutostartLoginStart::Disable() {
   if (entry.empty()) {
     return;
   }
-  if (::unlink(entry.c_str()) != 0 && errno != ENOENT) {
-    Fail(entry.string() + " could not be removed", errno);
+  const std::filesystem::path file = LinkedFile(entry);
+  if (file == entry) {
+    if (::unlink(entry.c_str()) != 0 && errno != ENOENT) {
+      Fail(entry.string() + " could not be removed", errno);
+    }
+    return;
+  }
+  // The link is the dotfile manager's: the file it leads to says not to start, as desktops read
+  // a hidden entry. A link that leads nowhere starts nothing already.
+  std::error_code error;
+  if (std::filesystem::exists(file, error)) {
+    WriteWhole(file, EntryText(Start::kHidden));
   }
 }
 

@@ -17,9 +17,11 @@ class AutostartLoginStart final : public LoginStart {
   explicit AutostartLoginStart(std::filesystem::path program);
 
   bool Enabled() const override;
-  // Writes the entry whole or not at all (a temporary file renamed over it).
+  // Writes the entry whole or not at all (a temporary file renamed over it). An entry that is a
+  // link, as dotfile managers make, stays one: the file it leads to is written.
   void Enable() override;
-  // Removes the entry; nothing to do when there is none.
+  // Removes the entry; nothing to do when there is none. Through a link, the file it leads to
+  // is written again as a hidden entry, and the link stays.
   void Disable() override;
 
   // Where the entry goes, from the environment as it is now; empty without a home folder.
@@ -29,6 +31,9 @@ class AutostartLoginStart final : public LoginStart {
   static std::string ExecArgument(const std::string& argument);
 
  private:
+  enum class Start { kAtLogIn, kHidden };
+  std::string EntryText(Start start) const;
+
   std::filesystem::path program_;
 };
 

@@ -2,6 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
+
+#include "bus_flush.h"
+
 namespace tockwell {
 namespace {
 
@@ -10,9 +14,8 @@ constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
 constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
 constexpr const char* kApplicationName = "Tockwell";
 constexpr const char* kReason = "An alarm is due or ringing";
-
-using ErrorPointer = std::unique_ptr<GError, decltype(&g_error_free)>;
-using VariantPointer = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
+// A bus that reads writes in microseconds; one that stopped must not hold up the clock's close.
+constexpr std::chrono::milliseconds kCloseFlushLimit{500};
 
 void CallUnInhibit(GDBusConnection* bus, std::uint32_t cookie) {
   // No callback: the call goes out expecting no reply, and nothing waits for one.
@@ -26,12 +29,8 @@ void CallUnInhibit(GDBusConnection* bus, std::uint32_t cookie) {
 struct ScreenSaverHold::InhibitRequest {
   // Null once the hold is gone: the grant is then released at once.
   ScreenSaverHold* owner;
-  std::unique_ptr<GDBusConnection, GObjectDeleter> bus;
+  GObjectPointer<GDBusConnection> bus;
 };
-
-void ScreenSaverHold::GObjectDeleter::operator()(void* object) const noexcept {
-  g_object_unref(object);
-}
 
 ScreenSaverHold::ScreenSaverHold() : cancellable_(g_cancellable_new()) {
   g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), &ScreenSaverHold::OnBusReady, this);
@@ -44,8 +43,8 @@ ScreenSaverHold::~ScreenSaverHold() {
   }
   if (bus_ && cookie_) {
     Release();
-    // The release goes out before the process may end; writing to a local socket.
-    g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
+    // The release goes out before the process may end, unless the bus has stopped reading.
+    FlushWithin(bus_.get(), kCloseFlushLimit);
   }
 }
 
@@ -57,7 +56,7 @@ void ScreenSaverHold::Hold(Level level) {
 void ScreenSaverHold::OnBusReady(GObject*, GAsyncResult* result, void* self) {
   GError* raw_error = nullptr;
   GDBusConnection* bus = g_bus_get_finish(result, &raw_error);
-  const ErrorPointer error(raw_error, g_error_free);
+  const ErrorPointer error(raw_error);
   if (bus == nullptr) {
     // Cancelled, or no session bus: nothing can be held.
     return;
@@ -72,8 +71,8 @@ void ScreenSaverHold::Follow() {
     return;
   }
   if (wanted_ && !cookie_) {
-    asking_ = new InhibitRequest{this, std::unique_ptr<GDBusConnection, GObjectDeleter>(
-                                           G_DBUS_CONNECTION(g_object_ref(bus_.get())))};
+    asking_ = new InhibitRequest{
+        this, GObjectPointer<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(bus_.get())))};
     g_dbus_connection_call(bus_.get(), kService, kPath, kInterface, "Inhibit",
                            g_variant_new("(ss)", kApplicationName, kReason), G_VARIANT_TYPE("(u)"),
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &ScreenSaverHold::OnInhibitReply,
@@ -92,9 +91,8 @@ void ScreenSaverHold::OnInhibitReply(GObject* source, GAsyncResult* result, void
   const std::unique_ptr<InhibitRequest> asked(static_cast<InhibitRequest*>(request));
   GError* raw_error = nullptr;
   const VariantPointer reply(
-      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error),
-      g_variant_unref);
-  const ErrorPointer error(raw_error, g_error_free);
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+  const ErrorPointer error(raw_error);
   std::uint32_t cookie = 0;
   if (reply != nullptr) {
     g_variant_get(reply.get(), "(u)", &cookie);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "awake_hold.h"
+#include "glib_pointers.h"
 
 typedef struct _GCancellable GCancellable;
 typedef struct _GDBusConnection GDBusConnection;
@@ -21,8 +22,9 @@ namespace tockwell {
 class ScreenSaverHold final : public AwakeHold {
  public:
   ScreenSaverHold();
-  // Releases what is held; one still being granted is released when the grant arrives, while
-  // the main context runs, or else with the process's connection to the bus.
+  // Releases what is held, waiting at most half a second for the release to be written to the
+  // bus; one still being granted is released when the grant arrives, while the main context
+  // runs, or else with the process's connection to the bus.
   ~ScreenSaverHold() override;
   ScreenSaverHold(const ScreenSaverHold&) = delete;
   ScreenSaverHold& operator=(const ScreenSaverHold&) = delete;
@@ -30,10 +32,6 @@ class ScreenSaverHold final : public AwakeHold {
   void Hold(Level level) override;
 
  private:
-  struct GObjectDeleter {
-    void operator()(void* object) const noexcept;
-  };
-
   static void OnBusReady(GObject* source, GAsyncResult* result, void* self);
   static void OnInhibitReply(GObject* source, GAsyncResult* result, void* request);
 
@@ -43,8 +41,8 @@ class ScreenSaverHold final : public AwakeHold {
 
   struct InhibitRequest;
 
-  std::unique_ptr<GCancellable, GObjectDeleter> cancellable_;
-  std::unique_ptr<GDBusConnection, GObjectDeleter> bus_;
+  GObjectPointer<GCancellable> cancellable_;
+  GObjectPointer<GDBusConnection> bus_;
   bool wanted_ = false;
   // The Inhibit call awaiting its answer, which outlives this if need be.
   InhibitRequest* asking_ = nullptr;

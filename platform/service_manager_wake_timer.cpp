@@ -2,8 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <ctime>
 
+#include "bus_flush.h"
 #include "text.h"
 
 namespace tockwell {
@@ -18,9 +20,8 @@ constexpr guint64 kAccuracyUsec = 1000000;
 // can find the old one still there; a few tries spread over a second ride that out.
 constexpr int kStartAttempts = 10;
 constexpr guint kRetryPauseMs = 100;
-
-using ErrorPointer = std::unique_ptr<GError, decltype(&g_error_free)>;
-using VariantPointer = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
+// A bus that reads writes in microseconds; one that stopped must not hold up the clock's close.
+constexpr std::chrono::milliseconds kCloseFlushLimit{500};
 
 struct StartRequest {
   ServiceManagerWakeTimer* owner;
@@ -82,10 +83,6 @@ GVariant* StartParameters(TimePoint wake_at) {
 
 }  // namespace
 
-void ServiceManagerWakeTimer::GObjectDeleter::operator()(void* object) const noexcept {
-  g_object_unref(object);
-}
-
 std::string ServiceManagerWakeTimer::CalendarEvent(TimePoint instant) {
   const std::time_t seconds = static_cast<std::time_t>(instant);
   std::tm utc{};
@@ -111,8 +108,8 @@ ServiceManagerWakeTimer::~ServiceManagerWakeTimer() {
   g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
   if (requested_) {
     StopUnits();
-    // The stop goes out before the process may end; writing to a local socket.
-    g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
+    // The stop goes out before the process may end, unless the bus has stopped reading.
+    FlushWithin(bus_.get(), kCloseFlushLimit);
   }
 }
 
@@ -167,7 +164,7 @@ void ServiceManagerWakeTimer::RemoveRetry() {
 void ServiceManagerWakeTimer::OnBusReady(GObject*, GAsyncResult* result, void* self) {
   GError* raw_error = nullptr;
   GDBusConnection* bus = g_bus_get_finish(result, &raw_error);
-  const ErrorPointer error(raw_error, g_error_free);
+  const ErrorPointer error(raw_error);
   if (Cancelled(raw_error)) {
     return;
   }
@@ -214,9 +211,8 @@ void ServiceManagerWakeTimer::OnStartReply(GObject* source, GAsyncResult* result
   const std::unique_ptr<StartRequest> asked(static_cast<StartRequest*>(request));
   GError* raw_error = nullptr;
   const VariantPointer reply(
-      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error),
-      g_variant_unref);
-  const ErrorPointer error(raw_error, g_error_free);
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+  const ErrorPointer error(raw_error);
   if (Cancelled(raw_error)) {
     return;
   }
@@ -239,11 +235,10 @@ void ServiceManagerWakeTimer::Started(std::uint64_t generation, GVariant* reply,
       g_source_unref(pause);
       return;
     }
-    GError* stripped = g_error_copy(error);
-    g_dbus_error_strip_remote_error(stripped);
+    const ErrorPointer stripped(g_error_copy(error));
+    g_dbus_error_strip_remote_error(stripped.get());
     report_ = Refused(std::string("the service manager did not take the wake-up timer: ") +
                       stripped->message);
-    g_error_free(stripped);
     return;
   }
   const char* job = "";

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "glib_pointers.h"
 #include "wake_timer.h"
 
 typedef struct _GCancellable GCancellable;
@@ -31,7 +32,8 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   static constexpr const char* kServiceUnit = "tockwell-wake.service";
 
   ServiceManagerWakeTimer();
-  // Stops the timer that this object started.
+  // Stops the timer that this object started, waiting at most half a second for the stop to be
+  // written to the bus.
   ~ServiceManagerWakeTimer() override;
   ServiceManagerWakeTimer(const ServiceManagerWakeTimer&) = delete;
   ServiceManagerWakeTimer& operator=(const ServiceManagerWakeTimer&) = delete;
@@ -45,10 +47,6 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   static std::string CalendarEvent(TimePoint instant);
 
  private:
-  struct GObjectDeleter {
-    void operator()(void* object) const noexcept;
-  };
-
   static void OnBusReady(GObject* source, GAsyncResult* result, void* self);
   static void OnStartReply(GObject* source, GAsyncResult* result, void* request);
   static void OnSignal(GDBusConnection* connection, const char* sender, const char* path,
@@ -63,8 +61,8 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   void ForgetRequest();
   void RemoveRetry();
 
-  std::unique_ptr<GCancellable, GObjectDeleter> cancellable_;
-  std::unique_ptr<GDBusConnection, GObjectDeleter> bus_;
+  GObjectPointer<GCancellable> cancellable_;
+  GObjectPointer<GDBusConnection> bus_;
   unsigned subscription_ = 0;
   unsigned retry_source_ = 0;
   // What Arm asked for, until Cancel.

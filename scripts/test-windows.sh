@@ -45,7 +45,7 @@ stop_wine
 fresh=()
 grep -qxF "TOCKWELL_MINGW_DEPS:PATH=$mingw_deps" "$build/CMakeCache.txt" 2>/dev/null || fresh=(--fresh)
 cmake "${fresh[@]}" -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWELL_BUILD_APP=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWELL_BUILD_APP=OFF -DTOCKWELL_WERROR=ON \
   -DTOCKWELL_MINGW_DEPS="$mingw_deps" -DCMAKE_PREFIX_PATH="$mingw_deps" >/dev/null
 cmake --build "$build" -j "$jobs"
 scripts/package-windows.sh "$build" >/dev/null

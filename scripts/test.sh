@@ -10,7 +10,8 @@ scripts/deps.sh build test package windows
 configure_and_build() {  # build-dir, extra cmake arguments...
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  # Warnings as errors for the project's own test run; a user's build only shows them.
+  cmake -S . -B "$dir" -G Ninja -DTOCKWELL_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" ${TARGET:+--target "$TARGET"}
 }
 

@@ -156,9 +156,19 @@ entry=$XDG_CONFIG_HOME/autostart/org.quillon.Tockwell.desktop
 context_menu_entry s
 entry_is there || fail "\"Start at log-in\" wrote no autostart entry"
 desktop-file-validate "$entry" || fail "the autostart entry is not valid: $(cat "$entry")"
-exec_line=$(sed -n 's/^Exec=//p' "$entry")
-[[ $exec_line == "\"$(readlink -f "$program")\""* || $exec_line == "$(readlink -f "$program")"* ]] ||
-  fail "the autostart entry does not start $program: Exec=$exec_line"
+# The command a launcher runs, as GLib reads the entry: how many arguments, then each on a line.
+launched=$(/usr/bin/python3 - "$entry" <<'EOF'
+import sys
+from gi.repository import GLib
+
+entry = GLib.KeyFile()
+entry.load_from_file(sys.argv[1], GLib.KeyFileFlags.NONE)
+_, argv = GLib.shell_parse_argv(entry.get_string("Desktop Entry", "Exec"))
+print(len(argv), *argv, sep="\n")
+EOF
+)
+[[ $launched == "1"$'\n'"$(readlink -f "$program")" ]] ||
+  fail "the autostart entry does not start exactly $program: $(grep '^Exec=' "$entry")"
 context_menu_entry s
 entry_is gone || fail "choosing \"Start at log-in\" again left the autostart entry"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -68,10 +69,12 @@ class BlockedOpen {
   std::optional<SoundFile> Open(const std::string& path) {
     std::unique_lock lock(mutex_);
     entered_ = true;
+    most_in_flight_ = std::max(most_in_flight_, ++in_flight_);
     changed_.notify_all();
     // Capped, so that a player that waits for the open on its caller's thread fails the test
     // rather than hanging it.
     changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
+    --in_flight_;
     returned_ = true;
     changed_.notify_all();
     lock.unlock();
@@ -86,6 +89,11 @@ class BlockedOpen {
   bool returned() {
     const std::lock_guard lock(mutex_);
     return returned_;
+  }
+  // The most opens that were waiting at the same time.
+  int most_in_flight() {
+    const std::lock_guard lock(mutex_);
+    return most_in_flight_;
   }
   void Release() {
     const std::lock_guard lock(mutex_);
@@ -104,6 +112,8 @@ class BlockedOpen {
   bool entered_ = false;
   bool released_ = false;
   bool returned_ = false;
+  int in_flight_ = 0;
+  int most_in_flight_ = 0;
 };
 
 // Each test plays into a null sink of its own and listens to that sink's monitor.
@@ -411,6 +421,36 @@ TEST_F(AlarmPlayerServerTest, ServerRestartedWhileRingingIsNoticedAndTheSoundCom
   EXPECT_TRUE(Eventually([this] { return player_.Status() == PlayerStatus::kPlaying; }, 5000ms));
   EXPECT_TRUE(HeardWithin(1500ms));
   player_.Stop();
+}
+
+// A share that stopped answering holds each open of the file for as long as it hangs. Neither a
+// second ring nor the device's retries every second while the server is gone may leave one more
+// open waiting each: one waits, and the file is opened again only once it returns.
+TEST_F(AlarmPlayerServerTest, OneOpenOfAFileThatHangsWaitsWhateverTheRetries) {
+  ASSERT_FALSE(tone_.empty());
+  ASSERT_TRUE(server_.Start());
+  const auto open = std::make_shared<BlockedOpen>();
+  AlarmPlayer player([open](const std::string& path) { return open->Open(path); });
+  player.Init();
+  for (int ring = 0; ring < 2; ++ring) {
+    SCOPED_TRACE(ring);
+    ASSERT_TRUE(player.Start(PathText(tone_)));
+    ASSERT_TRUE(open->WaitEntered());
+    // The player's two seconds, and the device's opening on a busy machine.
+    EXPECT_TRUE(Eventually([&] { return player.Status() == PlayerStatus::kPlayingTone; }, 4000ms));
+  }
+  server_.Stop();
+  EXPECT_TRUE(Eventually([&] { return player.Status() == PlayerStatus::kNoDevice; }, 5000ms));
+  // A few of the retries, a second apart.
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(open->most_in_flight(), 1);
+
+  // The share and the server answer again: the file itself rings.
+  open->Release();
+  ASSERT_TRUE(server_.Start());
+  EXPECT_TRUE(Eventually([&] { return player.Status() == PlayerStatus::kPlaying; }, 5000ms));
+  EXPECT_TRUE(HeardWithin(500ms));
+  player.Shutdown();
 }
 
 TEST_F(AlarmPlayerServerTest, FrozenServerNeverHoldsUpTheCallerAndIsUsedWhenItAnswers) {

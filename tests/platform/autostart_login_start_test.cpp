@@ -2,9 +2,11 @@
 
 #include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -66,22 +68,29 @@ TEST_F(AutostartLoginStartTest, EnableWritesAValidEntryThatStartsThisProgram) {
 }
 
 // A launcher (GIO's, which GNOME's session uses for autostart) reads the Exec back to the same
-// program, whatever characters its path holds.
-TEST_F(AutostartLoginStartTest, PathsWithSpecialCharactersLaunchThatProgram) {
-  const char* const folders[] = {
-      "with space",
-      "quote\" and 'single'",
-      "dollar $HOME and `tick`",
-      "back\\slash",
-      "100% sure %f",
-      "semi;colon & <angle> |pipe| #hash",
-      "tab\tand ~tilde",
-      "Größe ☃",
+// program, whatever characters its path holds. A "%" cannot be: desktop entries leave a field
+// code inside a quoted argument undefined, and GIO looks for the program before it undoes "%%",
+// so it would load no such entry at all. That path is refused with the reason.
+TEST_F(AutostartLoginStartTest, PathsWithSpecialCharactersLaunchThatProgramOrAreRefused) {
+  struct Row {
+    const char* folder;
+    bool refused;
+  };
+  const Row rows[] = {
+      {"with space", false},
+      {"quote\" and 'single'", false},
+      {"dollar $HOME and `tick`", false},
+      {"back\\slash", false},
+      {"semi;colon & <angle> |pipe| #hash", false},
+      {"tab\tand ~tilde", false},
+      {"Größe ☃", false},
+      {"100% sure", true},
+      {"field %f code", true},
   };
   const fs::path heard = config_.root() / "heard";
-  for (const char* folder : folders) {
-    SCOPED_TRACE(folder);
-    const fs::path program = config_.root() / folder / "clock";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.folder);
+    const fs::path program = config_.root() / row.folder / "clock";
     fs::create_directories(program.parent_path());
     {
       std::ofstream script(program);
@@ -89,17 +98,28 @@ TEST_F(AutostartLoginStartTest, PathsWithSpecialCharactersLaunchThatProgram) {
     }
     fs::permissions(program, fs::perms::owner_all);
     fs::remove(heard);
+    fs::remove(Entry());
 
     AutostartLoginStart login_start(program);
+    if (row.refused) {
+      try {
+        login_start.Enable();
+        ADD_FAILURE() << "Enable did not refuse";
+      } catch (const TockwellError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "the program's path holds a \"%\", which the desktop does not start from an "
+                  "autostart entry: " +
+                      program.string());
+      }
+      EXPECT_FALSE(fs::exists(Entry()));
+      EXPECT_FALSE(login_start.Enabled());
+      continue;
+    }
     login_start.Enable();
     EXPECT_EQ(Validate(Entry()), "");
     EXPECT_TRUE(login_start.Enabled());
     EXPECT_FALSE(AutostartLoginStart(config_.root() / "clock").Enabled());
 
-    if (std::string(folder).find('%') != std::string::npos) {
-      // GIO looks for the program before it undoes "%%", so it loads no such entry at all.
-      continue;
-    }
     GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(Entry().c_str());
     ASSERT_NE(info, nullptr) << Read(Entry());
     GError* error = nullptr;
@@ -110,6 +130,123 @@ TEST_F(AutostartLoginStartTest, PathsWithSpecialCharactersLaunchThatProgram) {
     // The program starts in milliseconds; the bound is for a busy machine.
     EXPECT_TRUE(testing::RunUntil([&] { return fs::exists(heard) && !Read(heard).empty(); }));
     EXPECT_EQ(Read(heard), program.string());
+  }
+}
+
+// A dotfile manager keeps the entry in a folder of its own and links it into the autostart
+// folder, and would link it again if the link were replaced. So the link stays, and the file it
+// leads to takes the change both ways: checked, the entry; unchecked, the same entry hidden,
+// which the desktops skip as if it were deleted.
+TEST_F(AutostartLoginStartTest, LinkedEntryStaysALinkAndTheFileItLeadsToTakesTheChange) {
+  struct Row {
+    const char* name;
+    // Makes the entry a link to `file`, and returns what the link says.
+    fs::path (*link)(const fs::path& entry, const fs::path& file);
+  };
+  const Row rows[] = {
+      {"absolute",
+       [](const fs::path& entry, const fs::path& file) {
+         fs::create_symlink(file, entry);
+         return file;
+       }},
+      {"relative",
+       [](const fs::path& entry, const fs::path& file) {
+         const fs::path relative = fs::relative(file, entry.parent_path());
+         fs::create_symlink(relative, entry);
+         return relative;
+       }},
+      {"to another link",
+       [](const fs::path& entry, const fs::path& file) {
+         const fs::path between = file.parent_path().parent_path() / "between.desktop";
+         fs::create_symlink(file, between);
+         fs::create_symlink(between, entry);
+         return between;
+       }},
+  };
+  const auto login_start = OpenSystemLoginStart();
+  const fs::path dotfiles = config_.root() / "dotfiles";
+  const fs::path file = dotfiles / "autostart" / "org.quillon.Tockwell.desktop";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(dotfiles);
+    fs::remove_all(Entry().parent_path());
+    fs::create_directories(file.parent_path());
+    fs::create_directories(Entry().parent_path());
+    std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=Old\nExec=/usr/bin/old\n";
+    // A mode of the user's own, which the rewritten file keeps.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path link = row.link(Entry(), file);
+
+    login_start->Enable();
+    ASSERT_TRUE(fs::is_symlink(Entry()));
+    EXPECT_EQ(fs::read_symlink(Entry()), link);
+    EXPECT_TRUE(login_start->Enabled()) << Read(file);
+    EXPECT_EQ(Validate(file), "");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // The temporary file was renamed over the file, beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), {}), 1);
+
+    login_start->Disable();
+    ASSERT_TRUE(fs::is_symlink(Entry()));
+    EXPECT_EQ(fs::read_symlink(Entry()), link);
+    EXPECT_FALSE(login_start->Enabled());
+    EXPECT_EQ(Validate(file), "");
+    EXPECT_NE(Read(file).find("\nHidden=true\n"), std::string::npos) << Read(file);
+
+    login_start->Enable();
+    EXPECT_TRUE(login_start->Enabled());
+  }
+
+  // A link whose file is not there (the dotfiles not checked out) is not an entry to hide.
+  fs::remove_all(dotfiles);
+  login_start->Disable();
+  EXPECT_TRUE(fs::is_symlink(Entry()));
+  EXPECT_FALSE(fs::exists(file));
+}
+
+// Sets the process's umask for the lifetime of the guard.
+class UmaskGuard {
+ public:
+  explicit UmaskGuard(mode_t mask) : previous_(::umask(mask)) {}
+  ~UmaskGuard() { ::umask(previous_); }
+  UmaskGuard(const UmaskGuard&) = delete;
+  UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+ private:
+  mode_t previous_;
+};
+
+// A new entry is as open as the user's other new files; one written again keeps the mode its
+// owner gave it.
+TEST_F(AutostartLoginStartTest, NewEntryFollowsTheUmaskAndARewrittenOneKeepsItsMode) {
+  struct Row {
+    const char* name;
+    mode_t umask;
+    std::optional<mode_t> before;
+    mode_t after;
+  };
+  const Row rows[] = {
+      {"new, umask 022", 022, std::nullopt, 0644},
+      {"new, umask 077", 077, std::nullopt, 0600},
+      {"new, umask 002", 002, std::nullopt, 0664},
+      {"0600 written again, umask 022", 022, 0600, 0600},
+      {"0664 written again, umask 077", 077, 0664, 0664},
+  };
+  const auto login_start = OpenSystemLoginStart();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(Entry());
+    if (row.before) {
+      login_start->Enable();
+      ASSERT_EQ(::chmod(Entry().c_str(), *row.before), 0);
+    }
+    const UmaskGuard mask(row.umask);
+    login_start->Enable();
+    struct stat status {};
+    ASSERT_EQ(::stat(Entry().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, row.after) << std::oct << (status.st_mode & 07777);
+    EXPECT_TRUE(login_start->Enabled());
   }
 }
 

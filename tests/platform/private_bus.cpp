@@ -1,15 +1,18 @@
 #include "private_bus.h"
 
+#include <signal.h>
 #include <sys/prctl.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace tockwell::testing {
 namespace {
 
-using ErrorPointer = std::unique_ptr<GError, decltype(&g_error_free)>;
+// The daemon of the run's bus, for StoppedBus.
+pid_t bus_daemon = 0;
 
 // A helper outliving a crashed test would keep its name, and the next run would find it taken.
 void DieWithParent(gpointer) {
@@ -26,7 +29,7 @@ GSubprocess* Launch(const std::vector<std::string>& argv) {
   g_subprocess_launcher_set_child_setup(launcher, DieWithParent, nullptr, nullptr);
   GError* raw_error = nullptr;
   GSubprocess* process = g_subprocess_launcher_spawnv(launcher, pointers.data(), &raw_error);
-  const ErrorPointer error(raw_error, g_error_free);
+  const ErrorPointer error(raw_error);
   g_object_unref(launcher);
   if (process == nullptr) {
     ADD_FAILURE() << argv[0] << " did not start: " << raw_error->message;
@@ -58,6 +61,7 @@ void PrivateSessionBus::SetUp() {
   daemon_ = Launch({"dbus-daemon", "--session", "--nofork", "--print-address=1",
                     "--address=unix:tmpdir=" + folder});
   ASSERT_NE(daemon_, nullptr);
+  bus_daemon = static_cast<pid_t>(std::stoi(g_subprocess_get_identifier(daemon_)));
   const std::string address = FirstLine(daemon_);
   ASSERT_FALSE(address.empty()) << "dbus-daemon gave no address";
   ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
@@ -78,6 +82,18 @@ void PrivateSessionBus::TearDown() {
   }
   End(daemon_);
   daemon_ = nullptr;
+  bus_daemon = 0;
+}
+
+StoppedBus::StoppedBus() {
+  stopped_ = bus_daemon != 0 && ::kill(bus_daemon, SIGSTOP) == 0;
+  EXPECT_TRUE(stopped_) << "the bus's daemon could not be stopped";
+}
+
+void StoppedBus::Resume() {
+  if (stopped_.exchange(false)) {
+    ::kill(bus_daemon, SIGCONT);
+  }
 }
 
 FakeService::FakeService(const std::string& script, const std::vector<std::string>& arguments) {
@@ -101,13 +117,13 @@ VariantPointer CallFake(const char* name, const char* path, const char* interfac
   GVariant* reply =
       g_dbus_connection_call_sync(bus, name, path, interface, method, nullptr, nullptr,
                                   G_DBUS_CALL_FLAGS_NO_AUTO_START, 10000, nullptr, &raw_error);
-  const ErrorPointer error(raw_error, g_error_free);
+  const ErrorPointer error(raw_error);
   g_object_unref(bus);
   if (reply == nullptr) {
     ADD_FAILURE() << method << " on the fake failed: " << raw_error->message;
-    return VariantPointer(nullptr, g_variant_unref);
+    return VariantPointer();
   }
-  return VariantPointer(reply, g_variant_unref);
+  return VariantPointer(reply);
 }
 
 bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {

@@ -3,15 +3,16 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace tockwell::testing {
+#include "glib_pointers.h"
 
-using VariantPointer = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
+namespace tockwell::testing {
 
 // A session bus of this test program's own, for its whole run: the names the fakes take and
 // the calls they record are never shared with another test running beside it. Installed as a
@@ -26,6 +27,22 @@ class PrivateSessionBus final : public ::testing::Environment {
  private:
   GSubprocess* daemon_ = nullptr;
   GDBusConnection* shared_ = nullptr;
+};
+
+// The session bus's daemon stopped (SIGSTOP) until Resume or the end of the object: it reads
+// nothing more, as a bus that stopped answering.
+class StoppedBus {
+ public:
+  StoppedBus();
+  ~StoppedBus() { Resume(); }
+  StoppedBus(const StoppedBus&) = delete;
+  StoppedBus& operator=(const StoppedBus&) = delete;
+
+  // From any thread; once is enough.
+  void Resume();
+
+ private:
+  std::atomic<bool> stopped_{false};
 };
 
 // A fake desktop service from tests/support, running until the object goes; it dies with the

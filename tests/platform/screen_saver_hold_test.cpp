@@ -16,7 +16,6 @@ using testing::CallFake;
 using testing::FakeService;
 using testing::RunFor;
 using testing::RunUntil;
-using testing::VariantPointer;
 using Level = AwakeHold::Level;
 
 constexpr const char* kName = "org.freedesktop.ScreenSaver";

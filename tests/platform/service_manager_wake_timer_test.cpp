@@ -18,7 +18,6 @@ using testing::CallFake;
 using testing::FakeService;
 using testing::RunFor;
 using testing::RunUntil;
-using testing::VariantPointer;
 
 constexpr const char* kManagerName = "org.freedesktop.systemd1";
 constexpr const char* kManagerPath = "/org/freedesktop/systemd1";
@@ -51,7 +50,7 @@ std::vector<Call> ManagerCalls() {
   const char* method = nullptr;
   GVariant* parameters = nullptr;
   while (g_variant_iter_next(iter, "(&sv)", &method, &parameters)) {
-    calls.push_back({method, VariantPointer(parameters, g_variant_unref)});
+    calls.push_back({method, VariantPointer(parameters)});
   }
   g_variant_iter_free(iter);
   return calls;
@@ -139,12 +138,11 @@ TEST_F(ServiceManagerWakeTimerTest, AsksForATimerThatWakesTheComputerAndStartsNo
                                                       "StartTransientUnit tockwell-wake.timer"}));
   ASSERT_EQ(calls.size(), 4u);
   GVariant* start = calls[3].parameters.get();
-  const VariantPointer timer_properties(g_variant_get_child_value(start, 2), g_variant_unref);
-  const VariantPointer aux(g_variant_get_child_value(start, 3), g_variant_unref);
+  const VariantPointer timer_properties(g_variant_get_child_value(start, 2));
+  const VariantPointer aux(g_variant_get_child_value(start, 3));
 
   gboolean wake = FALSE;
   guint64 accuracy = 0;
-  GVariant* calendars = nullptr;
   GVariantDict properties;
   g_variant_dict_init(&properties, nullptr);
   GVariantIter iter;
@@ -158,15 +156,8 @@ TEST_F(ServiceManagerWakeTimerTest, AsksForATimerThatWakesTheComputerAndStartsNo
   EXPECT_TRUE(g_variant_dict_lookup(&properties, "WakeSystem", "b", &wake));
   EXPECT_TRUE(wake);
   EXPECT_TRUE(g_variant_dict_lookup(&properties, "AccuracyUSec", "t", &accuracy));
+  // To the second: the manager's own accuracy is a minute, and the wake comes a minute early.
   EXPECT_EQ(accuracy, 1000000u);
-  ASSERT_TRUE(g_variant_dict_lookup(&properties, "TimersCalendar", "@a(ss)", &calendars));
-  const VariantPointer owned_calendars(calendars, g_variant_unref);
-  ASSERT_EQ(g_variant_n_children(calendars), 1u);
-  const char* base = nullptr;
-  const char* spec = nullptr;
-  g_variant_get_child(calendars, 0, "(&s&s)", &base, &spec);
-  EXPECT_STREQ(base, "OnCalendar");
-  EXPECT_STREQ(spec, "2026-12-14 06:59:00 UTC");
   g_variant_dict_clear(&properties);
 
   // One service beside it, of the timer's name, that runs a program that does nothing.
@@ -190,9 +181,9 @@ TEST_F(ServiceManagerWakeTimerTest, AsksForATimerThatWakesTheComputerAndStartsNo
   TimersBecome({{"tockwell-wake.timer", "active", "2026-12-14 06:59:00 UTC"}});
 }
 
-// The manager's own parser (systemd-analyze) reads the event back in the zone of the test, from
-// a day before: the wake lands on the instant, in a fold too, where a local time would name the
-// first of two.
+// The manager's own parser (systemd-analyze) reads the timer's one OnCalendar event back in the
+// zone of the test, from a day before: the wake lands on the instant, in a fold too, where a
+// local time would name the first of two.
 TEST_F(ServiceManagerWakeTimerTest, CalendarEventIsTheInstantInAnyZone) {
   struct Row {
     const char* name;
@@ -238,23 +229,26 @@ TEST_F(ServiceManagerWakeTimerTest, CalendarEventIsTheInstantInAnyZone) {
       return calls.back();
     }();
     ASSERT_EQ(start.method, "StartTransientUnit");
-    const VariantPointer properties(g_variant_get_child_value(start.parameters.get(), 2),
-                                    g_variant_unref);
-    std::string spec;
+    const VariantPointer properties(g_variant_get_child_value(start.parameters.get(), 2));
+    std::string calendar_event;
     GVariantIter iter;
     g_variant_iter_init(&iter, properties.get());
     const char* key = nullptr;
     GVariant* value = nullptr;
     while (g_variant_iter_next(&iter, "(&sv)", &key, &value)) {
+      const char* kind = nullptr;
+      const char* event = nullptr;
       if (std::string(key) == "TimersCalendar" && g_variant_n_children(value) == 1) {
-        const char* text = nullptr;
-        g_variant_get_child(value, 0, "(&s&s)", nullptr, &text);
-        spec = text;
+        g_variant_get_child(value, 0, "(&s&s)", &kind, &event);
+        if (std::string(kind) == "OnCalendar") {
+          calendar_event = event;
+        }
       }
       g_variant_unref(value);
     }
     const std::string base = "--base-time=@" + std::to_string(row.wake_at - 86400);
-    const char* argv[] = {"systemd-analyze", "calendar", base.c_str(), spec.c_str(), nullptr};
+    const char* argv[] = {"systemd-analyze", "calendar", base.c_str(), calendar_event.c_str(),
+                          nullptr};
     char* output = nullptr;
     gint status = -1;
     ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH,
@@ -262,7 +256,7 @@ TEST_F(ServiceManagerWakeTimerTest, CalendarEventIsTheInstantInAnyZone) {
     const std::string analysed = output;
     g_free(output);
     EXPECT_NE(analysed.find(std::string("Next elapse: ") + row.local_elapse), std::string::npos)
-        << spec << " read as:\n"
+        << calendar_event << " read as:\n"
         << analysed;
   }
 }

@@ -150,7 +150,7 @@ def call(connection, sender, path, interface, method, args, invocation):
         for name, unit in sorted(units.items()):
             if name.endswith(".timer"):
                 calendars = unit["properties"].get("TimersCalendar", [])
-                timers.append((name, unit["state"], ";".join(spec for _, spec in calendars)))
+                timers.append((name, unit["state"], ";".join(event for _, event in calendars)))
         invocation.return_value(GLib.Variant("(a(sss))", (timers,)))
 
 

@@ -156,23 +156,52 @@ TEST(WaitableWakeTimerTest, RefusalsSayWhy) {
   }
 }
 
-// Wine stands in for the system: the real calls run. Wine 8 sets the timer and answers that it
-// ignores resume; Windows may arm it.
-TEST(WaitableWakeTimerTest, RealTimerAnswersEachArm) {
-  const auto timer = OpenSystemWakeTimer();
-  ASSERT_NE(timer, nullptr);
+TimePoint Now() {
   FILETIME now{};
   ::GetSystemTimeAsFileTime(&now);
   const long long steps = (static_cast<long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-  const TimePoint in_an_hour = steps / 10000000LL - 11644473600LL + 3600;
-  timer->Arm(in_an_hour);
-  const auto report = timer->TakeReport();
+  return steps / 10000000LL - 11644473600LL;
+}
+
+// Wine stands in for the system: the real calls run, watched on their way. The timer is set for
+// the instant, whatever the system answers about resume (Wine 8 ignores it, as a computer without
+// wake timers does), and the report tells that answer; a cancelled timer does not fire.
+TEST(WaitableWakeTimerTest, RealTimerFiresAtTheInstantUnlessCancelledAndTellsWhatTheSystemSaid) {
+  const WaitableTimerCalls system;
+  HANDLE handle = nullptr;
+  BOOL was_set = FALSE;
+  DWORD answer = ERROR_SUCCESS;
+  WaitableWakeTimer timer({
+      .create = [&] { return handle = system.create(); },
+      .set =
+          [&](HANDLE timer, const LARGE_INTEGER& due, BOOL resume) {
+            was_set = system.set(timer, due, resume);
+            answer = ::GetLastError();
+            return was_set;
+          },
+      .cancel = system.cancel,
+  });
+
+  timer.Arm(Now() + 2);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_TRUE(was_set) << answer;
+  const auto report = timer.TakeReport();
   ASSERT_TRUE(report);
-  if (report->outcome == WakeTimer::Outcome::kRefused) {
+  if (answer == ERROR_NOT_SUPPORTED || answer == WaitableWakeTimer::kResumeIgnored) {
+    EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);
     EXPECT_EQ(report->reason, u"this computer does not let a timer wake it");
+  } else {
+    EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed) << answer;
   }
-  timer->Cancel();
-  EXPECT_FALSE(timer->TakeReport());
+  // Set for an absolute instant two seconds on: not yet, then within a busy machine's delay.
+  EXPECT_EQ(::WaitForSingleObject(handle, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(::WaitForSingleObject(handle, 10000), WAIT_OBJECT_0);
+
+  // Arming again clears the fired state; cancelled, it stays clear past its instant.
+  timer.Arm(Now() + 1);
+  timer.Cancel();
+  EXPECT_FALSE(timer.TakeReport());
+  EXPECT_EQ(::WaitForSingleObject(handle, 3000), WAIT_TIMEOUT);
 }
 
 TEST(ExecutionStateHoldTest, EachLevelSetsItsStateAndNoneClears) {

@@ -16,9 +16,6 @@ constexpr const char* kDesktopEntry = "tockwell";
 constexpr int kNeverExpires = 0;
 constexpr int kServerDefault = -1;
 
-using ErrorPointer = std::unique_ptr<GError, decltype(&g_error_free)>;
-using VariantPointer = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
-
 // What a Notify call needs to find its slot again when the answer comes.
 struct NotifyRequest {
   DesktopNotifications* owner;
@@ -31,10 +28,6 @@ bool Cancelled(const GError* error) {
 }
 
 }  // namespace
-
-void DesktopNotifications::GObjectDeleter::operator()(void* object) const noexcept {
-  g_object_unref(object);
-}
 
 DesktopNotifications::DesktopNotifications(ActionHandler on_action)
     : on_action_(std::move(on_action)), cancellable_(g_cancellable_new()) {
@@ -83,7 +76,7 @@ void DesktopNotifications::Withdraw(Slot slot) {
 void DesktopNotifications::OnBusReady(GObject*, GAsyncResult* result, void* self) {
   GError* raw_error = nullptr;
   GDBusConnection* bus = g_bus_get_finish(result, &raw_error);
-  const ErrorPointer error(raw_error, g_error_free);
+  const ErrorPointer error(raw_error);
   if (bus == nullptr) {
     // No session bus (or the owner is gone): whatever is posted stays unsent.
     return;
@@ -126,8 +119,8 @@ void DesktopNotifications::OnNotifyReply(GObject* source, GAsyncResult* result, 
   GError* raw_error = nullptr;
   GVariant* raw_reply =
       g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error);
-  const ErrorPointer error(raw_error, g_error_free);
-  const VariantPointer reply(raw_reply, g_variant_unref);
+  const ErrorPointer error(raw_error);
+  const VariantPointer reply(raw_reply);
   if (reply == nullptr) {
     // Cancelled: the owner is gone. Otherwise no server, or it refused: nothing shows.
     if (!Cancelled(raw_error)) {

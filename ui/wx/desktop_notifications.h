@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "glib_pointers.h"
+
 typedef struct _GCancellable GCancellable;
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GObject GObject;
@@ -52,9 +54,6 @@ class DesktopNotifications final {
     bool sent = false;
     Notice notice;
   };
-  struct GObjectDeleter {
-    void operator()(void* object) const noexcept;
-  };
 
   static void OnBusReady(GObject* source, GAsyncResult* result, void* self);
   static void OnNotifyReply(GObject* source, GAsyncResult* result, void* request);
@@ -67,8 +66,8 @@ class DesktopNotifications final {
   void Signalled(const char* signal, GVariant* parameters);
 
   ActionHandler on_action_;
-  std::unique_ptr<GCancellable, GObjectDeleter> cancellable_;
-  std::unique_ptr<GDBusConnection, GObjectDeleter> bus_;
+  GObjectPointer<GCancellable> cancellable_;
+  GObjectPointer<GDBusConnection> bus_;
   unsigned subscription_ = 0;
   std::uint64_t next_generation_ = 1;
   std::map<Slot, Shown> shown_;

@@ -12,4 +12,10 @@ namespace tockwell {
 // background and the messages still go out if the bus wakes before the process ends.
 void FlushWithin(GDBusConnection* bus, std::chrono::milliseconds limit);
 
+// What a client's last calls get at the clock's close: a bus that reads writes in microseconds,
+// and one that stopped must not hold up the close and the save.
+inline void FlushBeforeClose(GDBusConnection* bus) {
+  FlushWithin(bus, std::chrono::milliseconds(500));
+}
+
 }  // namespace tockwell

@@ -14,8 +14,6 @@ constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
 constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
 constexpr const char* kApplicationName = "Tockwell";
 constexpr const char* kReason = "An alarm is due or ringing";
-// A bus that reads writes in microseconds; one that stopped must not hold up the clock's close.
-constexpr std::chrono::milliseconds kCloseFlushLimit{500};
 
 void CallUnInhibit(GDBusConnection* bus, std::uint32_t cookie) {
   // No callback: the call goes out expecting no reply, and nothing waits for one.
@@ -44,7 +42,7 @@ ScreenSaverHold::~ScreenSaverHold() {
   if (bus_ && cookie_) {
     Release();
     // The release goes out before the process may end, unless the bus has stopped reading.
-    FlushWithin(bus_.get(), kCloseFlushLimit);
+    FlushBeforeClose(bus_.get());
   }
 }
 

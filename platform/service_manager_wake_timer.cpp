@@ -20,8 +20,6 @@ constexpr guint64 kAccuracyUsec = 1000000;
 // can find the old one still there; a few tries spread over a second ride that out.
 constexpr int kStartAttempts = 10;
 constexpr guint kRetryPauseMs = 100;
-// A bus that reads writes in microseconds; one that stopped must not hold up the clock's close.
-constexpr std::chrono::milliseconds kCloseFlushLimit{500};
 
 struct StartRequest {
   ServiceManagerWakeTimer* owner;
@@ -109,7 +107,7 @@ ServiceManagerWakeTimer::~ServiceManagerWakeTimer() {
   if (requested_) {
     StopUnits();
     // The stop goes out before the process may end, unless the bus has stopped reading.
-    FlushWithin(bus_.get(), kCloseFlushLimit);
+    FlushBeforeClose(bus_.get());
   }
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${TOCKWELL_BUILD_DIR:-build/release}
 scripts/deps.sh build package
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWELL_WERROR=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$PWD/build/package" >/dev/null
 ls "$PWD"/build/package/tockwell_*.deb

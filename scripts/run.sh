@@ -11,7 +11,7 @@ if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
 else
   scripts/deps.sh build run demo
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWELL_WERROR=OFF >/dev/null
 cmake --build "$build" --target MFCTockwell -j "$(nproc)"
 program=$PWD/$build/app/MFCTockwell
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "bus_flush.h"
+
 namespace tockwell {
 namespace {
 
@@ -46,8 +48,9 @@ DesktopNotifications::~DesktopNotifications() {
   g_cancellable_cancel(cancellable_.get());
   if (bus_) {
     g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
-    // The closes above go out before the process may end; writing to a local socket.
-    g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
+    // The closes above go out before the process may end, unless the bus stopped reading: the
+    // close of the clock, and its save, never wait on it for long.
+    FlushBeforeClose(bus_.get());
   }
 }
 

@@ -59,7 +59,8 @@ if on_wayland; then
 fi
 # True when the process shows a window with exactly this title (on Wayland).
 shows_window() {  # title pid
-  timeout 10 "$atspi_tool" "$2" windows 2>/dev/null | cut -d'|' -f2- | grep -qxF -- "$1"
+  # Read whole before grep looks: with pipefail, a grep that stops early fails the writer.
+  grep -qxF -- "$1" <<<"$(timeout 10 "$atspi_tool" "$2" windows 2>/dev/null | cut -d'|' -f2-)"
 }
 
 # The id of the visible window with exactly this title, of the given process if one is named,
@@ -110,7 +111,7 @@ gtk_failed_at_start() {
       return
     fi
     if on_wayland; then
-      timeout 10 "$atspi_tool" "$clock" windows 2>/dev/null | grep -q . && return 1
+      [[ -n $(timeout 10 "$atspi_tool" "$clock" windows 2>/dev/null) ]] && return 1
     else
       timeout 5 xdotool search --onlyvisible --all --pid "$clock" --name "." >/dev/null 2>&1 &&
         return 1

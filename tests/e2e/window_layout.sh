@@ -40,7 +40,12 @@ if [[ -n ${TOCKWELL_LAYOUT_OUT:-} ]]; then
       fail "the main window is not of fixed size: $limits"
   fi
   key shift+F10
-  sleep 0.5
+  # Enter chooses the selected entry once the menu is up, which a loaded desktop takes a while.
+  deadline=$((SECONDS + 20))
+  until grep -q '^menu item|About MFCTockwell\.\.\.|.*selected' <<<"$(timeout 10 "$atspi_tool" "$clock")"; do
+    ((SECONDS < deadline)) || fail "the context menu did not come up"
+    sleep 0.2
+  done
   key Return
   wait_window "About MFCTockwell" >/dev/null
   measure "About MFCTockwell"

@@ -1,6 +1,5 @@
 #include "mfc_tockwell_dlg.h"
 
-#include <chrono>
 #include <utility>
 
 #include <gtk/gtk.h>
@@ -10,7 +9,6 @@
 #include <wx/sizer.h>
 
 #include "about_dlg.h"
-#include "clock_tick.h"
 #include "dialog_units.h"
 #include "error_box.h"
 #include "popup_menu.h"
@@ -38,7 +36,6 @@ CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
     : wxDialog(nullptr, wxID_ANY, wxString("Tockwell v") + kTockwellVersion, wxDefaultPosition,
                wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER),
-      wall_clock_(services.wall_clock),
       clock_(std::move(services), *this),
       timer_(this),
       notifications_([this](DesktopNotifications::Slot slot, const std::string& action,
@@ -152,10 +149,6 @@ void CMFCTockwellDlg::BringToFront(const std::string& startup_id) {
 void CMFCTockwellDlg::OnInitDialog(wxInitDialogEvent& event) {
   event.Skip();
   clock_.Initialise();
-  // The window's first picture shows the time: the tick from the queue comes only after that
-  // picture, and its text would wait for another frame.
-  const auto now = std::chrono::floor<std::chrono::seconds>(wall_clock_().time_since_epoch());
-  ShowTime(FormatTimeText(clock_.calendar().FieldsOf(now.count())));
   // The first tick comes from the queue as soon as the window shows, not at the next second.
   tick_queued_ = true;
   CallAfter(&CMFCTockwellDlg::RunTick);

@@ -71,8 +71,6 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void OnNotificationAction(DesktopNotifications::Slot slot, const std::string& action,
                             const std::string& activation_token);
 
-  // The engine's clock, read once more for the window's first picture.
-  WallClock wall_clock_;
   AlarmClock clock_;
   std::u16string time_text_;
   TimeDisplay* time_display_ = nullptr;

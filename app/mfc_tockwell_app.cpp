@@ -58,13 +58,11 @@ bool CMFCTockwellApp::OnInit() {
 
 int CMFCTockwellApp::OnRun() {
   try {
-    SingleInstance instance([this](const std::string& activation_token) {
-      if (main_window_ != nullptr) {
-        main_window_->BringToFront(activation_token);
-      }
-    });
-    if (instance.role() == SingleInstance::Role::kSecond) {
-      return instance.ActivateFirst(launch_token_) ? 0 : 1;
+    if (!instance_) {
+      ClaimSingleInstance();
+    }
+    if (instance_->role() == SingleInstance::Role::kSecond) {
+      return instance_->ActivateFirst(launch_token_) ? 0 : 1;
     }
     SqliteStore store(DefaultRegistryPath());
     SystemCalendar calendar;
@@ -84,12 +82,22 @@ int CMFCTockwellApp::OnRun() {
     window.ShowModal();
     main_window_ = nullptr;
     SetTopWindow(nullptr);
+    instance_.reset();
     return 0;
   } catch (...) {
     main_window_ = nullptr;
+    instance_.reset();
     ReportCurrentException();
     return 1;
   }
+}
+
+void CMFCTockwellApp::ClaimSingleInstance() {
+  instance_.emplace([this](const std::string& activation_token) {
+    if (main_window_ != nullptr) {
+      main_window_->BringToFront(activation_token);
+    }
+  });
 }
 
 bool CMFCTockwellApp::OnExceptionInMainLoop() {

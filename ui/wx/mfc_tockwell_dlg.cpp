@@ -57,9 +57,11 @@ CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
   Bind(wxEVT_MENU, &CMFCTockwellDlg::OnAboutCommand, this, wxID_ABOUT);
   Bind(wxEVT_MENU, &CMFCTockwellDlg::OnSnoozeCommand, this, kSnoozeCommandId);
   Bind(wxEVT_MENU, &CMFCTockwellDlg::OnStartAtLoginCommand, this, kStartAtLoginCommandId);
+  g_signal_connect(GetHandle(), "map-event", G_CALLBACK(&CMFCTockwellDlg::OnMapEvent), this);
 }
 
 CMFCTockwellDlg::~CMFCTockwellDlg() {
+  g_signal_handlers_disconnect_by_data(GetHandle(), this);
   OnDestroy();
 }
 
@@ -165,7 +167,18 @@ void CMFCTockwellDlg::OnTimer(wxTimerEvent&) {
   }
 }
 
+// The window's mapping comes from the queue before the expose that draws it: the tick that
+// waits in the queue runs then, so the first picture has the time instead of the next frame.
+int CMFCTockwellDlg::OnMapEvent(void*, void*, void* self) {
+  static_cast<CMFCTockwellDlg*>(self)->RunTick();
+  return FALSE;
+}
+
 void CMFCTockwellDlg::RunTick() {
+  // Already run by the mapping, or nothing queued.
+  if (!tick_queued_) {
+    return;
+  }
   tick_queued_ = false;
   // Armed before the tick runs, so that a tick held up in a box keeps the clock going.
   ArmTimer();

@@ -6,6 +6,10 @@
 
 #include <wx/log.h>
 
+#ifdef __WXGTK__
+#include <pango/pangocairo.h>
+#endif
+
 #include "alarm_settings.h"
 #include "error_box.h"
 #include "local_time.h"
@@ -44,6 +48,12 @@ CMFCTockwellApp::CMFCTockwellApp()
 #endif
   // Before the toolkit starts and takes it.
   launch_token_ = TakeLaunchToken();
+#ifdef __WXGTK__
+  // Pango reads the font configuration on a thread of its own once the font map exists. Made
+  // here, that runs beside the toolkit's start and the theme's parsing; made by the first
+  // control, it held up the window while the controls waited for it.
+  pango_cairo_font_map_get_default();
+#endif
   Bind(wxEVT_QUERY_END_SESSION, &CMFCTockwellApp::OnEndSession, this);
   Bind(wxEVT_END_SESSION, &CMFCTockwellApp::OnEndSession, this);
 }
@@ -58,13 +68,11 @@ bool CMFCTockwellApp::OnInit() {
 
 int CMFCTockwellApp::OnRun() {
   try {
-    SingleInstance instance([this](const std::string& activation_token) {
-      if (main_window_ != nullptr) {
-        main_window_->BringToFront(activation_token);
-      }
-    });
-    if (instance.role() == SingleInstance::Role::kSecond) {
-      return instance.ActivateFirst(launch_token_) ? 0 : 1;
+    if (!instance_) {
+      ClaimSingleInstance();
+    }
+    if (instance_->role() == SingleInstance::Role::kSecond) {
+      return instance_->ActivateFirst(launch_token_) ? 0 : 1;
     }
     SqliteStore store(DefaultRegistryPath());
     SystemCalendar calendar;
@@ -84,12 +92,22 @@ int CMFCTockwellApp::OnRun() {
     window.ShowModal();
     main_window_ = nullptr;
     SetTopWindow(nullptr);
+    instance_.reset();
     return 0;
   } catch (...) {
     main_window_ = nullptr;
+    instance_.reset();
     ReportCurrentException();
     return 1;
   }
+}
+
+void CMFCTockwellApp::ClaimSingleInstance() {
+  instance_.emplace([this](const std::string& activation_token) {
+    if (main_window_ != nullptr) {
+      main_window_->BringToFront(activation_token);
+    }
+  });
 }
 
 bool CMFCTockwellApp::OnExceptionInMainLoop() {

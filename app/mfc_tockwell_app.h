@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <wx/app.h>
 
 #include "modal_dialog_stack.h"
@@ -16,6 +18,10 @@ class CMFCTockwellApp final : public wxApp {
  public:
   CMFCTockwellApp();
 
+  // Asks the session bus for the clock's name before the toolkit starts, so that the answer
+  // comes while it does. The program calls it; a test that only creates windows does not.
+  void ClaimSingleInstance();
+
   bool OnInit() override;
   int OnRun() override;
   // Reports an error that left an event handler and lets the window carry on.
@@ -30,6 +36,7 @@ class CMFCTockwellApp final : public wxApp {
 
   ModalDialogStack dialogs_;
   LaunchToken launch_token_;
+  std::optional<SingleInstance> instance_;
   CMFCTockwellDlg* main_window_ = nullptr;
   wxDialog* cancelling_ = nullptr;
   bool terminating_ = false;

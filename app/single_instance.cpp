@@ -22,6 +22,10 @@ constexpr guint32 kPrimaryOwner = 1;
 
 using NodeInfoPointer = std::unique_ptr<GDBusNodeInfo, decltype(&g_dbus_node_info_unref)>;
 
+bool Cancelled(const GError* error) {
+  return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
+
 // GDBus checked the call against the interface, which has this one method.
 void OnMethodCall(GDBusConnection*, const char*, const char*, const char*, const char*,
                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer handler) {
@@ -43,35 +47,69 @@ constexpr GDBusInterfaceVTable kVtable = {OnMethodCall, nullptr, nullptr, {}};
 
 }  // namespace
 
-SingleInstance::SingleInstance(ActivateHandler on_activate) : on_activate_(std::move(on_activate)) {
+SingleInstance::SingleInstance(ActivateHandler on_activate)
+    : on_activate_(std::move(on_activate)), cancellable_(g_cancellable_new()) {
+  g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), &SingleInstance::OnBusReady, this);
+}
+
+void SingleInstance::OnBusReady(GObject*, GAsyncResult* result, void* self) {
   GError* raw_error = nullptr;
-  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
+  GDBusConnection* bus = g_bus_get_finish(result, &raw_error);
   const ErrorPointer error(raw_error);
-  if (!bus_) {
+  if (Cancelled(raw_error)) {
     return;
   }
+  auto& instance = *static_cast<SingleInstance*>(self);
+  if (bus == nullptr) {
+    // No session bus: this clock runs on its own.
+    instance.answered_ = true;
+    return;
+  }
+  instance.bus_.reset(bus);
+  instance.RequestName();
+}
+
+void SingleInstance::RequestName() {
   // The object is there before the name, so a launch that finds the name can always call it.
   const NodeInfoPointer node(g_dbus_node_info_new_for_xml(kInterfaceXml, nullptr),
                              g_dbus_node_info_unref);
   registration_ = g_dbus_connection_register_object(bus_.get(), kObjectPath, node->interfaces[0],
                                                     &kVtable, &on_activate_, nullptr, nullptr);
-  GError* raw_request_error = nullptr;
-  const VariantPointer reply(g_dbus_connection_call_sync(
-      bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "RequestName", g_variant_new("(su)", kBusName, kDoNotQueue), G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &raw_request_error));
-  const ErrorPointer request_error(raw_request_error);
-  if (!reply) {
-    // A bus that will not say who owns the name: run as if there were none.
-    std::fprintf(stderr, "MFCTockwell: the session bus did not answer: %s\n",
-                 raw_request_error->message);
+  g_dbus_connection_call(bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", "RequestName",
+                         g_variant_new("(su)", kBusName, kDoNotQueue), G_VARIANT_TYPE("(u)"),
+                         G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, cancellable_.get(),
+                         &SingleInstance::OnNameReply, this);
+}
+
+void SingleInstance::OnNameReply(GObject* source, GAsyncResult* result, void* self) {
+  GError* raw_error = nullptr;
+  const VariantPointer reply(
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+  const ErrorPointer error(raw_error);
+  if (Cancelled(raw_error)) {
     return;
   }
-  guint32 result = 0;
-  g_variant_get(reply.get(), "(u)", &result);
-  if (result != kPrimaryOwner) {
-    role_ = Role::kSecond;
+  auto& instance = *static_cast<SingleInstance*>(self);
+  instance.answered_ = true;
+  if (!reply) {
+    // A bus that will not say who owns the name: run as if there were none.
+    std::fprintf(stderr, "MFCTockwell: the session bus did not answer: %s\n", raw_error->message);
+    return;
   }
+  guint32 answer = 0;
+  g_variant_get(reply.get(), "(u)", &answer);
+  if (answer != kPrimaryOwner) {
+    instance.role_ = Role::kSecond;
+  }
+}
+
+SingleInstance::Role SingleInstance::role() {
+  // Before the window exists, only the claim's own callbacks have anything to do here.
+  while (!answered_) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  return role_;
 }
 
 LaunchToken TakeLaunchToken() {
@@ -92,6 +130,8 @@ LaunchToken TakeLaunchToken() {
 }
 
 SingleInstance::~SingleInstance() {
+  // The callbacks still due run later and see the cancellation before they look at this.
+  g_cancellable_cancel(cancellable_.get());
   if (bus_ && registration_ != 0) {
     g_dbus_connection_unregister_object(bus_.get(), registration_);
   }

@@ -6,7 +6,10 @@
 
 #include "glib_pointers.h"
 
+typedef struct _GAsyncResult GAsyncResult;
+typedef struct _GCancellable GCancellable;
 typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GObject GObject;
 
 namespace tockwell {
 
@@ -35,21 +38,29 @@ class SingleInstance final {
   // with that launch's token (empty without one).
   using ActivateHandler = std::function<void(const std::string& activation_token)>;
 
-  // Claims the name.
+  // Starts claiming the name: the connection is made on GLib's thread, so the toolkit can start
+  // on this one meanwhile.
   explicit SingleInstance(ActivateHandler on_activate);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  Role role() const { return role_; }
+  // Waits for the bus's answer, running this thread's main context until it comes.
+  Role role();
   // Asks the clock that holds the name to show its window. False, with the reason on stderr,
   // when it does not answer.
   bool ActivateFirst(const LaunchToken& launch);
 
  private:
+  static void OnBusReady(GObject* source, GAsyncResult* result, void* self);
+  static void OnNameReply(GObject* source, GAsyncResult* result, void* self);
+  void RequestName();
+
   ActivateHandler on_activate_;
+  GObjectPointer<GCancellable> cancellable_;
   GObjectPointer<GDBusConnection> bus_;
   unsigned registration_ = 0;
+  bool answered_ = false;
   Role role_ = Role::kOnly;
 };
 

@@ -52,9 +52,11 @@ CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
   Bind(wxEVT_BUTTON, &CMFCTockwellDlg::OnStopSoundClicked, this, kStopSoundId);
   Bind(wxEVT_CONTEXT_MENU, &CMFCTockwellDlg::OnContextMenu, this);
   Bind(wxEVT_MENU, &CMFCTockwellDlg::OnMenuCommand, this);
+  g_signal_connect(GetHandle(), "map-event", G_CALLBACK(&CMFCTockwellDlg::OnMapEvent), this);
 }
 
 CMFCTockwellDlg::~CMFCTockwellDlg() {
+  g_signal_handlers_disconnect_by_data(GetHandle(), this);
   OnDestroy();
 }
 
@@ -160,7 +162,18 @@ void CMFCTockwellDlg::OnTimer(wxTimerEvent&) {
   }
 }
 
+// The window's mapping comes from the queue before the expose that draws it: the tick that
+// waits in the queue runs then, so the first picture has the time instead of the next frame.
+int CMFCTockwellDlg::OnMapEvent(void*, void*, void* self) {
+  static_cast<CMFCTockwellDlg*>(self)->RunTick();
+  return FALSE;
+}
+
 void CMFCTockwellDlg::RunTick() {
+  // Already run by the mapping, or nothing queued.
+  if (!tick_queued_) {
+    return;
+  }
   tick_queued_ = false;
   // Armed before the tick runs, so that a tick held up in a box keeps the clock going.
   ArmTimer();

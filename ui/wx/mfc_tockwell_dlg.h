@@ -48,6 +48,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void OnInitDialog(wxInitDialogEvent& event);
   void OnTimer(wxTimerEvent& event);
   void RunTick();
+  static int OnMapEvent(void* widget, void* event, void* self);
   void ArmTimer();
   void OnSettingsClicked(wxCommandEvent& event);
   void OnStopSoundClicked(wxCommandEvent& event);

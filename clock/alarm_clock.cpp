@@ -362,9 +362,10 @@ void AlarmClock::Close() {
   } catch (const TockwellError& error) {
     ShowErrorBox(FromUtf8(error.what()));
   }
-  // A snooze is not a setting: the next start knows nothing of it.
+  // A snooze is not a setting: the next start knows nothing of it. The system's start request,
+  // a snoozed ring's included, stays: the alarm outlives the window.
   ring_.Close();
-  wake_.Withdraw();
+  wake_.Release();
 }
 
 void AlarmClock::SaveOnClose() {

@@ -41,6 +41,8 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   void Arm(TimePoint wake_at) override;
   void Cancel() override;
   std::optional<Report> TakeReport() override;
+  // The transient timer is stopped with this object.
+  bool OutlivesTheClock() const override { return false; }
 
   // The calendar event for one instant, in UTC: exact across daylight-saving changes and
   // whatever zone the manager runs in.

@@ -1101,7 +1101,136 @@ TEST_F(AlarmClockWakeTest, AsksToWakeAMinuteBeforeEachNextRingAndHoldsTheCompute
   clock.AcceptSettings(ArmedAt(7, 45, 0));
   EXPECT_EQ(Requests(), Calls{ArmAt(next_monday)});
   clock.Close();
-  EXPECT_EQ(Requests(), Calls{"Cancel"});
+  EXPECT_EQ(Requests(), Calls{}) << "the system starts the closed clock for its alarm";
+}
+
+// The system starts the clock a minute before the next ring, whatever the clock did last; the
+// close, however it comes, leaves that request with the system.
+TEST_F(AlarmClockWakeTest, TheSystemsStartRequestIsAMinuteBeforeTheNextRingAndOutlivesTheClose) {
+  constexpr TimePoint kDay = 86400;
+  const auto utc = [](int year, unsigned month, unsigned day, int hour, int minute) {
+    const std::chrono::sys_days date{std::chrono::year{year} / std::chrono::month{month} /
+                                     std::chrono::day{day}};
+    return TimePoint{date.time_since_epoch() / std::chrono::seconds(1) + hour * 3600 + minute * 60};
+  };
+  const std::array<std::int32_t, 7> every_day{1, 1, 1, 1, 1, 1, 1};
+  struct Row {
+    const char* name;
+    std::array<std::int32_t, 7> days;  // Monday first
+    int hour;
+    int minute;
+    TimePoint now;
+    // What the clock does after its first tick, before it closes.
+    std::function<void(AlarmClock&)> then;
+    Calls expected;
+  };
+  const auto nothing = [](AlarmClock&) {};
+  const Row rows[] = {
+      {"later today",
+       {1, 0, 0, 0, 0, 0, 0},
+       7,
+       30,
+       Local(6, 0, 0),
+       nothing,
+       {ArmAt(Local(7, 29, 0))}},
+      {"the next allowed weekday",
+       {0, 0, 1, 0, 0, 0, 0},
+       7,
+       30,
+       Local(6, 0, 0),
+       nothing,
+       {ArmAt(Local(7, 29, 0) + 2 * kDay)}},
+      {"an alarm at midnight: the day before",
+       every_day,
+       0,
+       0,
+       Local(6, 0, 0),
+       nothing,
+       {ArmAt(Local(0, 0, 0) + kDay - 60)}},
+#ifndef _WIN32
+      // Prague's rules, which only the POSIX C library reads from TZ.
+      {"a repeated time: its first showing",
+       every_day,
+       2,
+       30,
+       utc(2026, 10, 24, 10, 0),
+       nothing,
+       {ArmAt(utc(2026, 10, 25, 0, 29))}},
+      {"a repeated time between its showings",
+       every_day,
+       2,
+       30,
+       utc(2026, 10, 25, 1, 0),
+       nothing,
+       {ArmAt(utc(2026, 10, 25, 1, 29))}},
+      {"a skipped time: the day after",
+       every_day,
+       2,
+       30,
+       utc(2027, 3, 27, 10, 0),
+       nothing,
+       {ArmAt(utc(2027, 3, 29, 0, 29))}},
+#endif
+      {"after a ring: next week",
+       {1, 0, 0, 0, 0, 0, 0},
+       7,
+       30,
+       Local(7, 29, 59),
+       [this](AlarmClock&) { TickAt(Local(7, 30, 0)); },
+       {ArmAt(Local(7, 29, 0)), ArmAt(Local(7, 29, 0) + 7 * kDay)}},
+      {"a snooze: ten minutes on, also after the close",
+       {1, 0, 0, 0, 0, 0, 0},
+       7,
+       30,
+       Local(7, 29, 59),
+       [this](AlarmClock& clock) {
+         TickAt(Local(7, 30, 0));
+         SetTime(Local(7, 30, 5));
+         clock.Snooze();
+         TickAt(Local(7, 30, 6));
+       },
+       {ArmAt(Local(7, 29, 0)), ArmAt(Local(7, 29, 0) + 7 * kDay), ArmAt(Local(7, 39, 5))}},
+      {"switched off: removed",
+       {1, 0, 0, 0, 0, 0, 0},
+       7,
+       30,
+       Local(6, 0, 0),
+       [this](AlarmClock& clock) {
+         AlarmSettings off = ArmedAt(7, 30, 0);
+         off.alarm_on = 0;
+         clock.AcceptSettings(off);
+       },
+       {ArmAt(Local(7, 29, 0)), "Cancel"}},
+      {"switched off with a snooze pending: the snooze stays",
+       {1, 0, 0, 0, 0, 0, 0},
+       7,
+       30,
+       Local(7, 29, 59),
+       [this](AlarmClock& clock) {
+         TickAt(Local(7, 30, 0));
+         clock.Snooze();
+         TickAt(Local(7, 30, 1));
+         AlarmSettings off = ArmedAt(7, 30, 0);
+         off.alarm_on = 0;
+         clock.AcceptSettings(off);
+       },
+       {ArmAt(Local(7, 29, 0)), ArmAt(Local(7, 29, 0) + 7 * kDay), ArmAt(Local(7, 39, 0))}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlarmSettings settings = ArmedAt(row.hour, row.minute, 0);
+    settings.days = row.days;
+    Seed(settings);
+    Requests();
+    AlarmClock& clock = OpenWithSystem();
+    TickAt(row.now);
+    row.then(clock);
+    clock.Close();
+    clock_.reset();
+    Calls requests = Requests();
+    std::erase_if(requests, [](const std::string& request) { return request.starts_with("Hold"); });
+    EXPECT_EQ(requests, row.expected);
+  }
 }
 
 // The sound opens in the background while the next ring moves on: the hold goes from the wake to

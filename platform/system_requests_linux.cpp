@@ -1,4 +1,5 @@
 #include "autostart_login_start.h"
+#include "running_program.h"
 #include "screen_saver_hold.h"
 #include "service_manager_wake_timer.h"
 #include "system_requests.h"

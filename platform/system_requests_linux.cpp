@@ -7,7 +7,11 @@
 namespace tockwell {
 
 std::unique_ptr<WakeTimer> OpenSystemWakeTimer() {
-  return std::make_unique<ServiceManagerWakeTimer>();
+  std::filesystem::path program = RunningProgramPath();
+  if (program.empty()) {
+    return nullptr;
+  }
+  return std::make_unique<ServiceManagerWakeTimer>(std::move(program));
 }
 
 std::unique_ptr<AwakeHold> OpenSystemAwakeHold() {

@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include "alarm_settings.h"
+#include "alarm_unit_files.h"
 #include "error_box.h"
 #include "local_time.h"
 #include "mfc_tockwell_dlg.h"
@@ -52,6 +53,9 @@ bool CMFCTockwellApp::OnInit() {
   SetAppName(kApplicationName);
   delete wxLog::SetActiveTarget(new wxLogStderr);
   wxSetAssertHandler(PrintAssertion);
+  for (int at = 1; at < argc; ++at) {
+    started_for_alarm_ = started_for_alarm_ || argv[at] == AlarmUnitFiles::kAlarmArgument;
+  }
   dialogs_.Register();
   return true;
 }
@@ -64,6 +68,10 @@ int CMFCTockwellApp::OnRun() {
       }
     });
     if (instance.role() == SingleInstance::Role::kSecond) {
+      // The running clock rings the alarm itself; raising it at night would only startle.
+      if (started_for_alarm_) {
+        return 0;
+      }
       return instance.ActivateFirst(launch_token_) ? 0 : 1;
     }
     SqliteStore store(DefaultRegistryPath());

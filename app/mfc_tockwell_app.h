@@ -11,7 +11,8 @@ namespace tockwell {
 
 class CMFCTockwellDlg;
 
-// Runs the clock window modally; the program ends when it closes. The command line is ignored.
+// Runs the clock window modally; the program ends when it closes. The command line is ignored but
+// for the argument of the service manager's start for the alarm.
 class CMFCTockwellApp final : public wxApp {
  public:
   CMFCTockwellApp();
@@ -33,6 +34,8 @@ class CMFCTockwellApp final : public wxApp {
   CMFCTockwellDlg* main_window_ = nullptr;
   wxDialog* cancelling_ = nullptr;
   bool terminating_ = false;
+  // Started by the system for the alarm: a clock that already runs rings it, silently.
+  bool started_for_alarm_ = false;
 };
 
 }  // namespace tockwell

@@ -235,4 +235,28 @@ expect_clock_ends_with 0
 wait_recorded inhibitions ""
 [[ $(saver_calls) == "Inhibit UnInhibit Inhibit UnInhibit " ]] ||
   fail "not one hold from the start to the close: $(recorded saver-calls)"
-echo "wake: an enabled timer at $(wake_event "2027-03-29 07:30:00") for Monday's ring, moved on a new time, removed when off and kept at close; a refusal told once and the alarm rang; the screen saver held while ringing and released at \"Stop sound\" and at close; the autostart entry written and removed"
+# Killed with the alarm two minutes ahead: the request stays with the manager, and the command
+# of its service, run as the manager runs it at the timer's instant, starts a clock that rings.
+: >"$notices"
+start_clock "2026-12-14 07:58:00"
+wait_recorded timers "Timer $timer active $(wake_event "2026-12-14 07:59:59")"
+kill -KILL "$clock"
+wait "$clock" 2>/dev/null || true
+clock=""
+sleep 0.5
+wait_recorded timers "Timer $timer active $(wake_event "2026-12-14 07:59:59")"
+started_by_manager=$(sed -nE 's/^ExecStart="(.*)" --alarm$/\1/p' "$units/tockwell-alarm.service")
+[[ -x $started_by_manager ]] || fail "the service runs no program: $(cat "$units/tockwell-alarm.service")"
+program=$started_by_manager
+extra_arguments=(--alarm)
+start_recording
+start_clock "2026-12-14 07:59:50"
+wait_line "^Notify [0-9]+ [0-9]+ [0-9]+ Alarm at 07:59:59 "
+rang=$(mark)
+sleep 1
+! is_silent "$rang" || fail "the clock that the manager started did not ring"
+key alt+x
+expect_clock_ends_with 0
+stop_recording
+
+echo "wake: an enabled timer at $(wake_event "2027-03-29 07:30:00") for Monday's ring, moved on a new time, removed when off, kept at close and after a kill, and its service started a clock that rang; a refusal told once and the alarm rang; the screen saver held while ringing and released at \"Stop sound\" and at close; the autostart entry written and removed"

@@ -56,6 +56,10 @@ std::u16string CannotWakeMessage(const std::u16string& reason) {
          reason + u".";
 }
 
+constexpr const char16_t* kAlarmNotHeldMessage =
+    u"The alarm will not ring while Tockwell is closed: this system cannot start Tockwell for it. "
+    u"Start Tockwell again before the alarm is due.";
+
 std::u16string MissedAlarmMessage(const LocalTimeFields& alarm) {
   return u"The alarm of " + FormatTimeText(alarm) +
          u" was missed: the clock could not ring it at its time.";
@@ -362,10 +366,16 @@ void AlarmClock::Close() {
   } catch (const TockwellError& error) {
     ShowErrorBox(FromUtf8(error.what()));
   }
+  // A clock closed before its first tick has not asked yet; a pending snooze is a ring too.
+  const std::optional<TimePoint> next_ring = NextRing();
+  wake_.Follow(next_ring);
   // A snooze is not a setting: the next start knows nothing of it. The system's start request,
   // a snoozed ring's included, stays: the alarm outlives the window.
   ring_.Close();
   wake_.Release();
+  if (next_ring && !wake_.HeldBeyondTheClock()) {
+    view_.ShowAlarmNotHeld(kAlarmNotHeldMessage);
+  }
 }
 
 void AlarmClock::SaveOnClose() {

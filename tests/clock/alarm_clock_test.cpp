@@ -69,6 +69,8 @@ class AlarmClockTest : public ::testing::Test {
         .wall_clock = [this] { return now_; },
         .pause =
             [log = log_](std::uint32_t ms) { log->calls.push_back("Pause " + std::to_string(ms)); },
+        // A system that keeps the alarm's start request: closing says nothing about it.
+        .open_wake_timer = [log = system_] { return std::make_unique<FakeWakeTimer>(log); },
     };
   }
 
@@ -91,6 +93,7 @@ class AlarmClockTest : public ::testing::Test {
 
   TimeZoneGuard zone_{"Europe/Prague"};
   FixedCalendar calendar_{{2026, 12, 14, 9, 0, 0}};
+  std::shared_ptr<SystemLog> system_ = std::make_shared<SystemLog>();
   MemoryStore store_;
   std::shared_ptr<OutputLog> log_ = std::make_shared<OutputLog>();
   RecordingView view_{log_};
@@ -1069,8 +1072,6 @@ class AlarmClockWakeTest : public AlarmClockTest {
   }
   Calls Requests() { return std::exchange(system_->requests, {}); }
   std::string ArmAt(TimePoint wake) { return "Arm " + std::to_string(wake); }
-
-  std::shared_ptr<SystemLog> system_ = std::make_shared<SystemLog>();
 };
 
 // Asked when the next ring moves, and only then: the first tick, Settings OK, each ring, the
@@ -1230,6 +1231,65 @@ TEST_F(AlarmClockWakeTest, TheSystemsStartRequestIsAMinuteBeforeTheNextRingAndOu
     Calls requests = Requests();
     std::erase_if(requests, [](const std::string& request) { return request.starts_with("Hold"); });
     EXPECT_EQ(requests, row.expected);
+  }
+}
+
+// The user learns at the close, once, that the alarm will not ring while the clock is closed:
+// only where a ring is due and the system will not start the clock for it.
+TEST_F(AlarmClockWakeTest, TheCloseTellsWhenTheSystemWillNotKeepTheAlarm) {
+  const std::string not_held =
+      "ShowAlarmNotHeld The alarm will not ring while Tockwell is closed: this system cannot "
+      "start Tockwell for it. Start Tockwell again before the alarm is due.";
+  enum class System { kKeeps, kOnlyWhileRunning, kNone };
+  const struct {
+    const char* name;
+    System system;
+    bool alarm_on;
+    bool snoozed;
+    bool tick_first;
+    Calls told;
+  } rows[] = {
+      {"kept by the system", System::kKeeps, true, false, true, {}},
+      {"kept, closed before its first tick", System::kKeeps, true, false, false, {}},
+      {"a timer that ends with the program",
+       System::kOnlyWhileRunning,
+       true,
+       false,
+       true,
+       {not_held}},
+      {"no timer at all", System::kNone, true, false, true, {not_held}},
+      {"the alarm off", System::kOnlyWhileRunning, false, false, true, {}},
+      {"the alarm off, a snooze pending", System::kOnlyWhileRunning, false, true, true, {not_held}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlarmSettings settings = ArmedAt(7, 30, 0);
+    Seed(settings);
+    system_->outlives_the_clock = row.system == System::kKeeps;
+    ClockServices services = Services();
+    if (row.system == System::kNone) {
+      services.open_wake_timer = nullptr;
+    }
+    clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
+    AlarmClock& clock = *clock_;
+    clock.Initialise();
+    SetTime(Local(7, 29, 59));
+    if (row.tick_first) {
+      TickAt(Local(7, 29, 59));
+    }
+    if (row.snoozed) {
+      TickAt(Local(7, 30, 0));
+      clock.Snooze();
+    }
+    if (!row.alarm_on) {
+      settings.alarm_on = 0;
+      clock.AcceptSettings(settings);
+    }
+    log_->calls.clear();
+    clock.Close();
+    Calls told = log_->calls;
+    std::erase_if(told, [](const std::string& call) { return !call.starts_with("ShowAlarm"); });
+    EXPECT_EQ(told, row.told);
   }
 }
 

@@ -259,4 +259,22 @@ key alt+x
 expect_clock_ends_with 0
 stop_recording
 
-echo "wake: an enabled timer at $(wake_event "2027-03-29 07:30:00") for Monday's ring, moved on a new time, removed when off, kept at close and after a kill, and its service started a clock that rang; a refusal told once and the alarm rang; the screen saver held while ringing and released at \"Stop sound\" and at close; the autostart entry written and removed"
+# No service manager at all: closing with the alarm on says, once, that it will not ring while
+# the clock is closed, and the notice stays when the window has gone.
+kill "$manager"
+wait "$manager" 2>/dev/null || true
+manager=""
+: >"$notices"
+extra_arguments=()
+start_clock "2026-12-14 06:00:00"
+# The bus answers for a missing name at once; a second is for a loaded machine.
+sleep 1
+grep -q "will not" "$notices" && fail "a refusal at the start was told: $(cat "$notices")"
+key alt+x
+expect_clock_ends_with 0
+wait_line "^Notify [0-9]+ 0 1 The alarm will not ring while Tockwell is closed \|"
+sleep 0.5
+[[ $(grep -c "while Tockwell is closed" "$notices") -eq 1 ]] || fail "not told exactly once: $(cat "$notices")"
+grep -q "^CloseNotification" "$notices" && fail "the notice went with the window: $(cat "$notices")"
+
+echo "wake: an enabled timer at $(wake_event "2027-03-29 07:30:00") for Monday's ring, moved on a new time, removed when off, kept at close and after a kill, and its service started a clock that rang; without a manager the close says the alarm will not ring; a refusal told once and the alarm rang; the screen saver held while ringing and released at \"Stop sound\" and at close; the autostart entry written and removed"

@@ -52,9 +52,8 @@ std::string StrippedMessage(const GError* error) {
 
 }  // namespace
 
-ServiceManagerWakeTimer::ServiceManagerWakeTimer(std::filesystem::path program,
-                                                 std::filesystem::path unit_folder)
-    : files_(std::move(program), std::move(unit_folder)), cancellable_(g_cancellable_new()) {
+ServiceManagerWakeTimer::ServiceManagerWakeTimer(std::filesystem::path program)
+    : files_(std::move(program)), cancellable_(g_cancellable_new()) {
   g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), &ServiceManagerWakeTimer::OnBusReady, this);
 }
 

@@ -29,8 +29,8 @@ namespace tockwell {
 // to wake is reported. The start's end is announced only to subscribers.
 class ServiceManagerWakeTimer final : public WakeTimer {
  public:
-  explicit ServiceManagerWakeTimer(std::filesystem::path program,
-                                   std::filesystem::path unit_folder = {});
+  // The program that the timer's service starts.
+  explicit ServiceManagerWakeTimer(std::filesystem::path program);
   // Leaves the timer with the manager; waits at most half a second for the calls already made
   // to be written to the bus.
   ~ServiceManagerWakeTimer() override;
@@ -42,10 +42,6 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   std::optional<Report> TakeReport() override;
   // Until the manager answers, the files written are taken to hold.
   bool OutlivesTheClock() const override { return !not_held_; }
-
-  static std::string CalendarEvent(TimePoint instant) {
-    return AlarmUnitFiles::CalendarEvent(instant);
-  }
 
  private:
   static void OnBusReady(GObject* source, GAsyncResult* result, void* self);

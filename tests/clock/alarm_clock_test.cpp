@@ -1109,11 +1109,13 @@ TEST_F(AlarmClockWakeTest, AsksToWakeAMinuteBeforeEachNextRingAndHoldsTheCompute
 // close, however it comes, leaves that request with the system.
 TEST_F(AlarmClockWakeTest, TheSystemsStartRequestIsAMinuteBeforeTheNextRingAndOutlivesTheClose) {
   constexpr TimePoint kDay = 86400;
+#ifndef _WIN32
   const auto utc = [](int year, unsigned month, unsigned day, int hour, int minute) {
     const std::chrono::sys_days date{std::chrono::year{year} / std::chrono::month{month} /
                                      std::chrono::day{day}};
     return TimePoint{date.time_since_epoch() / std::chrono::seconds(1) + hour * 3600 + minute * 60};
   };
+#endif
   const std::array<std::int32_t, 7> every_day{1, 1, 1, 1, 1, 1, 1};
   struct Row {
     const char* name;

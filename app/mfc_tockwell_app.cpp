@@ -53,8 +53,18 @@ bool CMFCTockwellApp::OnInit() {
   SetAppName(kApplicationName);
   delete wxLog::SetActiveTarget(new wxLogStderr);
   wxSetAssertHandler(PrintAssertion);
+  const wxString alarm = AlarmUnitFiles::kAlarmArgument;
   for (int at = 1; at < argc; ++at) {
-    started_for_alarm_ = started_for_alarm_ || argv[at] == AlarmUnitFiles::kAlarmArgument;
+    wxString instant;
+    long long seconds = 0;
+    if (argv[at] == alarm) {
+      started_for_alarm_ = true;
+    } else if (argv[at].StartsWith(alarm + "=", &instant)) {
+      started_for_alarm_ = true;
+      if (instant.ToLongLong(&seconds)) {
+        started_for_ = seconds;
+      }
+    }
   }
   dialogs_.Register();
   return true;
@@ -86,7 +96,8 @@ int CMFCTockwellApp::OnRun() {
                                          .open_sound = OpenAlarmPlayer,
                                          .open_wake_timer = OpenSystemWakeTimer,
                                          .open_awake_hold = OpenSystemAwakeHold,
-                                         .open_login_start = OpenSystemLoginStart});
+                                         .open_login_start = OpenSystemLoginStart,
+                                         .started_for = started_for_});
     main_window_ = &window;
     SetTopWindow(&window);
     window.ShowModal();

@@ -105,6 +105,7 @@ void AlarmClock::Initialise() {
   RememberAlarmTimeOfDay();
   ring_.Open(services_.open_sound());
   running_ = true;
+  ResumeSnoozeLeftWithTheSystem();
   if (!loaded_) {
     ShowErrorBox(LoadFailedMessage(loaded.reason));
   }
@@ -147,6 +148,18 @@ void AlarmClock::FollowWakeRequests(TimePoint instant) {
   wake_.Follow(NextRing());
   if (std::optional<std::u16string> refusal = wake_.Tick(instant)) {
     InBox([&] { view_.ShowCannotWake(CannotWakeMessage(*refusal)); });
+  }
+}
+
+void AlarmClock::ResumeSnoozeLeftWithTheSystem() {
+  if (!services_.started_for) {
+    return;
+  }
+  const TimePoint ring = *services_.started_for + kWakeLead.count();
+  const std::optional<TimePoint> scheduled =
+      AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_).NextAfter(ring - 1);
+  if (scheduled != ring) {
+    ring_.ResumeSnooze(ring, settings_.sound_file);
   }
 }
 

@@ -95,7 +95,8 @@ std::string AlarmUnitFiles::TimerText(TimePoint start_at, bool wake_system) {
          "WantedBy=timers.target\n";
 }
 
-std::optional<std::string> AlarmUnitFiles::ServiceText(const std::filesystem::path& program) {
+std::optional<std::string> AlarmUnitFiles::ServiceText(const std::filesystem::path& program,
+                                                       TimePoint start_at) {
   const std::optional<std::string> quoted = QuotedProgram(program.string());
   if (!quoted || !program.is_absolute()) {
     return std::nullopt;
@@ -107,11 +108,12 @@ std::optional<std::string> AlarmUnitFiles::ServiceText(const std::filesystem::pa
          "[Service]\n"
          "Type=exec\n"
          "ExecStart=" +
-         *quoted + " " + kAlarmArgument + "\n";
+         *quoted + " " + kAlarmArgument + "=" + std::to_string(start_at) + "\n";
 }
 
 std::optional<std::string> AlarmUnitFiles::Write(TimePoint start_at, bool wake_system) const {
-  const std::optional<std::string> service = ServiceText(program_);
+  // The instant tells the started clock a snoozed ring from the alarm's own.
+  const std::optional<std::string> service = ServiceText(program_, start_at);
   if (!service) {
     return "the program's path \"" + program_.string() +
            "\" holds a character that the service manager cannot run it by";

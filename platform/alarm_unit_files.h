@@ -15,7 +15,8 @@ class AlarmUnitFiles {
  public:
   static constexpr const char* kTimerUnit = "tockwell-alarm.timer";
   static constexpr const char* kServiceUnit = "tockwell-alarm.service";
-  // The argument that tells a clock it was started by the system for its alarm.
+  // The argument that tells a clock it was started by the system for its alarm, followed by
+  // "=" and the start's instant in seconds since the epoch.
   static constexpr const char* kAlarmArgument = "--alarm";
 
   // `folder` empty: ${XDG_CONFIG_HOME:-~/.config}/systemd/user.
@@ -30,7 +31,8 @@ class AlarmUnitFiles {
 
   static std::string TimerText(TimePoint start_at, bool wake_system);
   // The service's text; nothing when the program's path cannot be written as a command.
-  static std::optional<std::string> ServiceText(const std::filesystem::path& program);
+  static std::optional<std::string> ServiceText(const std::filesystem::path& program,
+                                                TimePoint start_at);
   // The calendar event for one instant, in UTC: exact across daylight-saving changes and
   // whatever zone the manager runs in.
   static std::string CalendarEvent(TimePoint instant);

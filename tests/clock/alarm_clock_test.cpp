@@ -1236,6 +1236,39 @@ TEST_F(AlarmClockWakeTest, TheSystemsStartRequestIsAMinuteBeforeTheNextRingAndOu
   }
 }
 
+// The clock that the system started for a snooze left by a closed clock rings it; one started
+// for the alarm's own ring has no snooze to take up.
+TEST_F(AlarmClockWakeTest, AClockStartedForASnoozeLeftWithTheSystemRingsIt) {
+  const struct {
+    const char* name;
+    TimePoint started_for;
+    std::optional<TimePoint> snoozed_until;
+    TimePoint tick;
+    std::string expected;
+  } rows[] = {
+      {"a snooze, on time", Local(7, 39, 0), Local(7, 40, 0), Local(7, 40, 0), "Start bell.mp3"},
+      {"a snooze, started late within ten minutes", Local(7, 39, 0), Local(7, 40, 0),
+       Local(7, 45, 0), "Start bell.mp3"},
+      {"a snooze, started too late", Local(7, 39, 0), Local(7, 40, 0), Local(7, 55, 0),
+       "ShowMissedAlarm The alarm of 07:40:00 was missed: the clock could not ring it at its "
+       "time."},
+      {"the alarm's own ring", Local(7, 29, 0), std::nullopt, Local(7, 30, 0), "Start bell.mp3"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Seed(ArmedAt(7, 30, 0));
+    ClockServices services = Services();
+    services.started_for = row.started_for;
+    clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
+    SetTime(row.started_for);
+    clock_->Initialise();
+    EXPECT_EQ(clock_->snoozed_until(), row.snoozed_until);
+    const Calls calls = TickAt(row.tick);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), row.expected), calls.end())
+        << ::testing::PrintToString(calls);
+  }
+}
+
 // The user learns at the close, once, that the alarm will not ring while the clock is closed:
 // only where a ring is due and the system will not start the clock for it.
 TEST_F(AlarmClockWakeTest, TheCloseTellsWhenTheSystemWillNotKeepTheAlarm) {

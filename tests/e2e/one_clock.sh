@@ -39,7 +39,7 @@ timeout 5 xdotool windowunmap "$first_window"
 # The service manager's start for the alarm beside a running clock: it ends at once, and the
 # hidden window stays hidden.
 alarm_status=0
-timeout 30 "$program" --alarm >>"$work/clock.log" 2>&1 || alarm_status=$?
+timeout 30 "$program" --alarm=1800000000 >>"$work/clock.log" 2>&1 || alarm_status=$?
 [[ $alarm_status -eq 0 ]] || fail "the start for the alarm ended with status $alarm_status"
 # A raise would be asked before the start ended; half a second lets the window manager map it.
 sleep 0.5

@@ -180,7 +180,7 @@ key alt+x
 expect_clock_ends_with 0
 sleep 0.5
 wait_recorded timers "Timer $timer active $(wake_event "2027-03-29 08:30:00")"
-grep -qx "ExecStart=\"$(readlink -f "$program")\" --alarm" "$units/tockwell-alarm.service" ||
+grep -qx "ExecStart=\"$(readlink -f "$program")\" --alarm=$(date -d "$(wake_event "2027-03-29 08:30:00")" +%s)" "$units/tockwell-alarm.service" ||
   fail "the service does not start this program for its alarm: $(cat "$units/tockwell-alarm.service")"
 grep -q "will not wake" "$notices" && fail "a wake the manager took was told as refused"
 
@@ -245,10 +245,11 @@ wait "$clock" 2>/dev/null || true
 clock=""
 sleep 0.5
 wait_recorded timers "Timer $timer active $(wake_event "2026-12-14 07:59:59")"
-started_by_manager=$(sed -nE 's/^ExecStart="(.*)" --alarm$/\1/p' "$units/tockwell-alarm.service")
+started_by_manager=$(sed -nE 's/^ExecStart="(.*)" --alarm=[0-9]+$/\1/p' "$units/tockwell-alarm.service")
+started_for=$(sed -nE 's/^ExecStart=".*" (--alarm=[0-9]+)$/\1/p' "$units/tockwell-alarm.service")
 [[ -x $started_by_manager ]] || fail "the service runs no program: $(cat "$units/tockwell-alarm.service")"
 program=$started_by_manager
-extra_arguments=(--alarm)
+extra_arguments=("$started_for")
 start_recording
 start_clock "2026-12-14 07:59:50"
 wait_line "^Notify [0-9]+ [0-9]+ [0-9]+ Alarm at 07:59:59 "

@@ -207,9 +207,10 @@ TEST_F(ServiceManagerWakeTimerTest, AsksForAnEnabledTimerThatStartsTheClockAndOu
         "\nWakeSystem=true\n", "\nWantedBy=timers.target\n"}) {
     EXPECT_NE(timer_text.find(line), std::string::npos) << line << "not in:\n" << timer_text;
   }
-  EXPECT_NE(
-      Read(ServiceFile()).find("\nExecStart=\"" + RunningProgramPath().string() + "\" --alarm\n"),
-      std::string::npos)
+  EXPECT_NE(Read(ServiceFile())
+                .find("\nExecStart=\"" + RunningProgramPath().string() +
+                      "\" --alarm=" + std::to_string(Utc(2026, 12, 14, 6, 59, 0)) + "\n"),
+            std::string::npos)
       << Read(ServiceFile());
   EXPECT_TRUE(fs::is_symlink(EnabledLink()));
   struct stat status {};

@@ -256,6 +256,24 @@ wait_line "^Notify [0-9]+ [0-9]+ [0-9]+ Alarm at 07:59:59 "
 rang=$(mark)
 sleep 1
 ! is_silent "$rang" || fail "the clock that the manager started did not ring"
+
+# Snoozed, then closed by accident: the snoozed ring stays with the manager, and the clock it
+# starts takes the snooze up and rings it.
+invoke_action "$(sed -nE 's/^Notify ([0-9]+) [0-9]+ 2 Alarm at 07:59:59 .*/\1/p' "$notices" | tail -n 1)" snooze
+wait_line "^Notify [0-9]+ [0-9]+ 0 Snoozed until [0-9:]{8} "
+until=$(sed -nE 's/^Notify [0-9]+ [0-9]+ 0 Snoozed until ([0-9:]{8}) .*/\1/p' "$notices" | tail -n 1)
+key alt+x
+expect_clock_ends_with 0
+snooze_start=$(($(date -d "2026-12-14 $until" +%s) - 60))
+grep -qx "ExecStart=\"$started_by_manager\" --alarm=$snooze_start" "$units/tockwell-alarm.service" ||
+  fail "the snoozed ring was not left with the manager: $(cat "$units/tockwell-alarm.service")"
+: >"$notices"
+extra_arguments=("--alarm=$snooze_start")
+start_clock "$(date -d "@$((snooze_start + 51))" '+%Y-%m-%d %H:%M:%S')"
+wait_line "^Notify [0-9]+ [0-9]+ 2 Alarm at $until "
+again=$(mark)
+sleep 1
+! is_silent "$again" || fail "the snooze that the manager started the clock for did not ring"
 key alt+x
 expect_clock_ends_with 0
 stop_recording
@@ -278,4 +296,4 @@ sleep 0.5
 [[ $(grep -c "while Tockwell is closed" "$notices") -eq 1 ]] || fail "not told exactly once: $(cat "$notices")"
 grep -q "^CloseNotification" "$notices" && fail "the notice went with the window: $(cat "$notices")"
 
-echo "wake: an enabled timer at $(wake_event "2027-03-29 07:30:00") for Monday's ring, moved on a new time, removed when off, kept at close and after a kill, and its service started a clock that rang; without a manager the close says the alarm will not ring; a refusal told once and the alarm rang; the screen saver held while ringing and released at \"Stop sound\" and at close; the autostart entry written and removed"
+echo "wake: an enabled timer at $(wake_event "2027-03-29 07:30:00") for Monday's ring, moved on a new time, removed when off, kept at close and after a kill, and its service started a clock that rang, a snooze closed by accident too; without a manager the close says the alarm will not ring; a refusal told once and the alarm rang; the screen saver held while ringing and released at \"Stop sound\" and at close; the autostart entry written and removed"

@@ -382,8 +382,8 @@ void AlarmClock::Close() {
   // A clock closed before its first tick has not asked yet; a pending snooze is a ring too.
   const std::optional<TimePoint> next_ring = NextRing();
   wake_.Follow(next_ring);
-  // A snooze is not a setting: the next start knows nothing of it. The system's start request,
-  // a snoozed ring's included, stays: the alarm outlives the window.
+  // A snooze is not a setting: only the system's start request, which stays, carries it to the
+  // clock it starts. The alarm outlives the window.
   ring_.Close();
   wake_.Release();
   if (next_ring && !wake_.HeldBeyondTheClock()) {

@@ -11,6 +11,7 @@
 #endif
 
 #include "alarm_settings.h"
+#include "alarm_unit_files.h"
 #include "error_box.h"
 #include "local_time.h"
 #include "mfc_tockwell_dlg.h"
@@ -62,6 +63,19 @@ bool CMFCTockwellApp::OnInit() {
   SetAppName(kApplicationName);
   delete wxLog::SetActiveTarget(new wxLogStderr);
   wxSetAssertHandler(PrintAssertion);
+  const wxString alarm = AlarmUnitFiles::kAlarmArgument;
+  for (int at = 1; at < argc; ++at) {
+    wxString instant;
+    long long seconds = 0;
+    if (argv[at] == alarm) {
+      started_for_alarm_ = true;
+    } else if (argv[at].StartsWith(alarm + "=", &instant)) {
+      started_for_alarm_ = true;
+      if (instant.ToLongLong(&seconds)) {
+        started_for_ = seconds;
+      }
+    }
+  }
   dialogs_.Register();
   return true;
 }
@@ -72,6 +86,10 @@ int CMFCTockwellApp::OnRun() {
       ClaimSingleInstance();
     }
     if (instance_->role() == SingleInstance::Role::kSecond) {
+      // The running clock rings the alarm itself; raising it at night would only startle.
+      if (started_for_alarm_) {
+        return 0;
+      }
       return instance_->ActivateFirst(launch_token_) ? 0 : 1;
     }
     SqliteStore store(DefaultRegistryPath());
@@ -86,7 +104,8 @@ int CMFCTockwellApp::OnRun() {
                                          .open_sound = OpenAlarmPlayer,
                                          .open_wake_timer = OpenSystemWakeTimer,
                                          .open_awake_hold = OpenSystemAwakeHold,
-                                         .open_login_start = OpenSystemLoginStart});
+                                         .open_login_start = OpenSystemLoginStart,
+                                         .started_for = started_for_});
     main_window_ = &window;
     SetTopWindow(&window);
     window.ShowModal();

@@ -4,6 +4,10 @@
 
 #include <wx/app.h>
 
+#include <optional>
+
+#include "local_time.h"
+
 #include "modal_dialog_stack.h"
 #include "single_instance.h"
 
@@ -13,7 +17,8 @@ namespace tockwell {
 
 class CMFCTockwellDlg;
 
-// Runs the clock window modally; the program ends when it closes. The command line is ignored.
+// Runs the clock window modally; the program ends when it closes. The command line is ignored but
+// for the argument of the service manager's start for the alarm.
 class CMFCTockwellApp final : public wxApp {
  public:
   CMFCTockwellApp();
@@ -40,6 +45,9 @@ class CMFCTockwellApp final : public wxApp {
   CMFCTockwellDlg* main_window_ = nullptr;
   wxDialog* cancelling_ = nullptr;
   bool terminating_ = false;
+  // Started by the system for the alarm: a clock that already runs rings it, silently.
+  bool started_for_alarm_ = false;
+  std::optional<TimePoint> started_for_;
 };
 
 }  // namespace tockwell

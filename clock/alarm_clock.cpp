@@ -56,6 +56,10 @@ std::u16string CannotWakeMessage(const std::u16string& reason) {
          reason + u".";
 }
 
+constexpr const char16_t* kAlarmNotHeldMessage =
+    u"The alarm will not ring while Tockwell is closed: this system cannot start Tockwell for it. "
+    u"Start Tockwell again before the alarm is due.";
+
 std::u16string MissedAlarmMessage(const LocalTimeFields& alarm) {
   return u"The alarm of " + FormatTimeText(alarm) +
          u" was missed: the clock could not ring it at its time.";
@@ -101,6 +105,7 @@ void AlarmClock::Initialise() {
   RememberAlarmTimeOfDay();
   ring_.Open(services_.open_sound());
   running_ = true;
+  ResumeSnoozeLeftWithTheSystem();
   if (!loaded_) {
     ShowErrorBox(LoadFailedMessage(loaded.reason));
   }
@@ -143,6 +148,18 @@ void AlarmClock::FollowWakeRequests(TimePoint instant) {
   wake_.Follow(NextRing());
   if (std::optional<std::u16string> refusal = wake_.Tick(instant)) {
     InBox([&] { view_.ShowCannotWake(CannotWakeMessage(*refusal)); });
+  }
+}
+
+void AlarmClock::ResumeSnoozeLeftWithTheSystem() {
+  if (!services_.started_for) {
+    return;
+  }
+  const TimePoint ring = *services_.started_for + kWakeLead.count();
+  const std::optional<TimePoint> scheduled =
+      AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_).NextAfter(ring - 1);
+  if (scheduled != ring) {
+    ring_.ResumeSnooze(ring, settings_.sound_file);
   }
 }
 
@@ -362,9 +379,16 @@ void AlarmClock::Close() {
   } catch (const TockwellError& error) {
     ShowErrorBox(FromUtf8(error.what()));
   }
-  // A snooze is not a setting: the next start knows nothing of it.
+  // A clock closed before its first tick has not asked yet; a pending snooze is a ring too.
+  const std::optional<TimePoint> next_ring = NextRing();
+  wake_.Follow(next_ring);
+  // A snooze is not a setting: only the system's start request, which stays, carries it to the
+  // clock it starts. The alarm outlives the window.
   ring_.Close();
-  wake_.Withdraw();
+  wake_.Release();
+  if (next_ring && !wake_.HeldBeyondTheClock()) {
+    view_.ShowAlarmNotHeld(kAlarmNotHeldMessage);
+  }
 }
 
 void AlarmClock::SaveOnClose() {

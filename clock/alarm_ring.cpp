@@ -95,6 +95,15 @@ void AlarmRing::Snooze(TimePoint until) {
   MoveTo(RingPhase::kSnoozed);
 }
 
+void AlarmRing::ResumeSnooze(TimePoint until, const std::u16string& file) {
+  if (phase_ != RingPhase::kIdle) {
+    return;
+  }
+  file_ = file;
+  snoozed_until_ = until;
+  MoveTo(RingPhase::kSnoozed);
+}
+
 void AlarmRing::EndSnooze() {
   if (phase_ == RingPhase::kSnoozed) {
     MoveTo(RingPhase::kIdle);

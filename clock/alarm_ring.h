@@ -32,6 +32,8 @@ class AlarmRing {
   void Stop();
   // Silences a ringing alarm until `until`. Only while it rings.
   void Snooze(TimePoint until);
+  // A snooze that a closed clock left with the system, taken up by the clock it started.
+  void ResumeSnooze(TimePoint until, const std::u16string& file);
   // The snoozed instant is due, or passed unseen: the snooze is over, whatever comes of it.
   void EndSnooze();
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "alarm_sound.h"
 #include "awake_hold.h"
@@ -33,6 +34,8 @@ struct ClockServices {
   WakeTimerFactory open_wake_timer = nullptr;
   AwakeHoldFactory open_awake_hold = nullptr;
   LoginStartFactory open_login_start = nullptr;
+  // When the system started this clock for a ring: the instant of its start request.
+  std::optional<TimePoint> started_for = std::nullopt;
 };
 
 }  // namespace tockwell

@@ -27,6 +27,9 @@ class ClockView {
   // The system will not wake the computer for the alarm: the user has just switched it on, or
   // the system's answer has just turned to a refusal.
   virtual void ShowCannotWake(const std::u16string& message) = 0;
+  // The clock is closing with the alarm on, and the system will not start it for the alarm: told
+  // once, at that close, by something that holds up nothing (never a box during a log-out).
+  virtual void ShowAlarmNotHeld(const std::u16string& message) = 0;
   // The about box, from the window menu; returns when the user has closed it.
   virtual void ShowAbout() = 0;
   // An entry of the window menu changed its state (the snooze became possible or not): a menu

@@ -9,15 +9,16 @@ WakeRequests::WakeRequests(std::unique_ptr<WakeTimer> timer, std::unique_ptr<Awa
     : timer_(std::move(timer)), hold_(std::move(hold)), lead_(lead) {}
 
 WakeRequests::~WakeRequests() {
-  Withdraw();
+  Release();
 }
 
 void WakeRequests::Follow(std::optional<TimePoint> next_ring) {
   const bool rearm = std::exchange(rearm_, false);
-  if (next_ring == armed_ring_ && !rearm) {
+  const bool first = !std::exchange(told_, true);
+  if (next_ring == armed_ring_ && !rearm && !first) {
     return;
   }
-  const bool moved = next_ring != armed_ring_;
+  const bool moved = next_ring != armed_ring_ || first;
   armed_ring_ = next_ring;
   if (!next_ring) {
     announce_ = false;  // nothing to wake for: nothing to tell
@@ -70,14 +71,14 @@ void WakeRequests::Ringing(bool ringing) {
   }
 }
 
-void WakeRequests::Withdraw() {
+void WakeRequests::Release() {
   ringing_ = false;
   Hold(AwakeHold::Level::kNone);
-  if (timer_ && armed_ring_) {
-    timer_->Cancel();
-  }
-  armed_ring_.reset();
   announce_ = false;
+}
+
+bool WakeRequests::HeldBeyondTheClock() const {
+  return armed_ring_ && timer_ && timer_->OutlivesTheClock();
 }
 
 void WakeRequests::Hold(AwakeHold::Level level) {

@@ -11,8 +11,9 @@
 
 namespace tockwell {
 
-// Keeps the system's wake request and awake hold in step with the alarm. The system is asked
-// only when what the clock needs changes; following the same next ring again costs nothing.
+// Keeps the system's start request and awake hold in step with the alarm. The system is asked
+// only when what the clock needs changes; following the same next ring again costs nothing. The
+// request stays with the system when this ends: the clock's close is not the alarm's end.
 class WakeRequests {
  public:
   WakeRequests(std::unique_ptr<WakeTimer> timer, std::unique_ptr<AwakeHold> hold,
@@ -21,8 +22,9 @@ class WakeRequests {
   WakeRequests(const WakeRequests&) = delete;
   WakeRequests& operator=(const WakeRequests&) = delete;
 
-  // The instant of the next ring, or nothing: asks for a wake `lead` before it, replaces an
-  // earlier request when it moved, withdraws it when there is none.
+  // The instant of the next ring, or nothing: asks for a start `lead` before it, replaces an
+  // earlier request when it moved, withdraws it when there is none. The first call always tells
+  // the system: a request of an earlier clock may stand.
   void Follow(std::optional<TimePoint> next_ring);
   // The next report of the system is told even when the ring did not move: the user has just
   // switched the alarm on and must learn whether the computer will be woken.
@@ -33,8 +35,10 @@ class WakeRequests {
   std::optional<std::u16string> Tick(TimePoint now);
   // The computer and its screen stay on while the alarm rings.
   void Ringing(bool ringing);
-  // Withdraws everything, as at the clock's close.
-  void Withdraw();
+  // Lets go of the awake hold, as at the clock's close; the start request stays.
+  void Release();
+  // Whether the system will start the clock for its next ring after the clock has closed.
+  bool HeldBeyondTheClock() const;
 
  private:
   void Hold(AwakeHold::Level level);
@@ -43,6 +47,7 @@ class WakeRequests {
   std::unique_ptr<AwakeHold> hold_;
   std::chrono::seconds lead_;
   std::optional<TimePoint> armed_ring_;
+  bool told_ = false;
   bool announce_ = false;
   std::optional<WakeTimer::Outcome> last_answer_;
   bool rearm_ = false;

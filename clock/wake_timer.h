@@ -9,8 +9,11 @@
 
 namespace tockwell {
 
-// A request to the system to wake a sleeping computer at one instant. The clock makes it only
-// when the instant changes, never on a schedule of its own.
+// A request to the system to start the clock at one instant, waking the computer where the system
+// may. The clock makes it only when the instant changes, never on a schedule of its own. The
+// request belongs to the system, not to this object: it outlives the object and the program, so
+// that a clock closed, killed or never started after a restart still rings; only Cancel withdraws
+// it. A system that cannot keep it beyond the program says so through OutlivesTheClock.
 class WakeTimer {
  public:
   enum class Outcome { kArmed, kRefused };
@@ -23,10 +26,12 @@ class WakeTimer {
   virtual ~WakeTimer() = default;
   // Replaces any earlier request and returns at once; the system may answer later.
   virtual void Arm(TimePoint wake_at) = 0;
-  // Withdraws the request; harmless when there is none.
+  // Withdraws the request, also one left by an earlier clock; harmless when there is none.
   virtual void Cancel() = 0;
   // How the latest Arm went, once, when the system has answered; asked at every tick.
   virtual std::optional<Report> TakeReport() = 0;
+  // Whether the latest request still stands once the program has ended.
+  virtual bool OutlivesTheClock() const = 0;
 };
 
 using WakeTimerFactory = std::function<std::unique_ptr<WakeTimer>()>;

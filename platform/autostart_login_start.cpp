@@ -132,12 +132,6 @@ void WriteWhole(const std::filesystem::path& file, const std::string& text) {
 
 }  // namespace
 
-std::filesystem::path RunningProgramPath() {
-  std::error_code error;
-  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : program;
-}
-
 AutostartLoginStart::AutostartLoginStart(std::filesystem::path program)
     : program_(std::move(program)) {}
 

@@ -37,7 +37,4 @@ class AutostartLoginStart final : public LoginStart {
   std::filesystem::path program_;
 };
 
-// The running program's absolute path (/proc/self/exe); empty when the system does not say.
-std::filesystem::path RunningProgramPath();
-
 }  // namespace tockwell

@@ -2,8 +2,8 @@
 
 #include <gio/gio.h>
 
-#include <chrono>
-#include <ctime>
+#include <cstdlib>
+#include <utility>
 
 #include "bus_flush.h"
 #include "text.h"
@@ -14,14 +14,12 @@ namespace {
 constexpr const char* kService = "org.freedesktop.systemd1";
 constexpr const char* kPath = "/org/freedesktop/systemd1";
 constexpr const char* kManager = "org.freedesktop.systemd1.Manager";
-constexpr const char* kUnitExists = "org.freedesktop.systemd1.UnitExists";
-constexpr guint64 kAccuracyUsec = 1000000;
-// A stopped unit leaves the manager only when it next idles, so a start right after the stop
-// can find the old one still there; a few tries spread over a second ride that out.
-constexpr int kStartAttempts = 10;
-constexpr guint kRetryPauseMs = 100;
+// What a clock started by the manager needs to open its window and reach the session's
+// services; a desktop that does not give them to the manager leaves the clock without them.
+constexpr const char* kSessionVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
+                                             "DBUS_SESSION_BUS_ADDRESS"};
 
-struct StartRequest {
+struct PendingCall {
   ServiceManagerWakeTimer* owner;
   std::uint64_t generation;
 };
@@ -34,89 +32,60 @@ WakeTimer::Report Refused(const std::string& reason) {
   return {.outcome = WakeTimer::Outcome::kRefused, .reason = FromUtf8(reason)};
 }
 
-// Fire and forget: the manager acts on it whether or not anyone waits for the answer.
+// Fire and forget: the manager handles one client's calls in the order they were sent, so a
+// later call that waits for its answer also waits for these.
 void CallWithoutReply(GDBusConnection* bus, const char* method, GVariant* parameters) {
   g_dbus_connection_call(bus, kService, kPath, kManager, method, parameters, nullptr,
                          G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
 }
 
-// Neither unit stays behind once it has stopped or failed, so the name is free again.
-void AddCollectMode(GVariantBuilder* properties) {
-  g_variant_builder_add(properties, "(sv)", "CollectMode",
-                        g_variant_new_string("inactive-or-failed"));
+GVariant* TimerOnly() {
+  const char* const units[] = {AlarmUnitFiles::kTimerUnit, nullptr};
+  return g_variant_new_strv(units, -1);
 }
 
-GVariant* StartParameters(TimePoint wake_at) {
-  GVariantBuilder timer;
-  g_variant_builder_init(&timer, G_VARIANT_TYPE("a(sv)"));
-  g_variant_builder_add(&timer, "(sv)", "Description",
-                        g_variant_new_string("Wakes the computer for Tockwell's alarm"));
-  const std::string calendar = ServiceManagerWakeTimer::CalendarEvent(wake_at);
-  GVariantBuilder calendars;
-  g_variant_builder_init(&calendars, G_VARIANT_TYPE("a(ss)"));
-  g_variant_builder_add(&calendars, "(ss)", "OnCalendar", calendar.c_str());
-  g_variant_builder_add(&timer, "(sv)", "TimersCalendar", g_variant_builder_end(&calendars));
-  g_variant_builder_add(&timer, "(sv)", "WakeSystem", g_variant_new_boolean(TRUE));
-  g_variant_builder_add(&timer, "(sv)", "AccuracyUSec", g_variant_new_uint64(kAccuracyUsec));
-  g_variant_builder_add(&timer, "(sv)", "RemainAfterElapse", g_variant_new_boolean(FALSE));
-  AddCollectMode(&timer);
-
-  GVariantBuilder service;
-  g_variant_builder_init(&service, G_VARIANT_TYPE("a(sv)"));
-  g_variant_builder_add(&service, "(sv)", "Description",
-                        g_variant_new_string("Tockwell's wake-up: the clock rings, not this"));
-  const char* const command[] = {"/bin/true", nullptr};
-  GVariantBuilder exec;
-  g_variant_builder_init(&exec, G_VARIANT_TYPE("a(sasb)"));
-  g_variant_builder_add(&exec, "(s^asb)", command[0], command, FALSE);
-  g_variant_builder_add(&service, "(sv)", "ExecStart", g_variant_builder_end(&exec));
-  AddCollectMode(&service);
-
-  GVariantBuilder aux;
-  g_variant_builder_init(&aux, G_VARIANT_TYPE("a(sa(sv))"));
-  g_variant_builder_add(&aux, "(sa(sv))", ServiceManagerWakeTimer::kServiceUnit, &service);
-  return g_variant_new("(ssa(sv)a(sa(sv)))", ServiceManagerWakeTimer::kTimerUnit, "replace", &timer,
-                       &aux);
+std::string StrippedMessage(const GError* error) {
+  const ErrorPointer stripped(g_error_copy(error));
+  g_dbus_error_strip_remote_error(stripped.get());
+  return stripped->message;
 }
 
 }  // namespace
 
-std::string ServiceManagerWakeTimer::CalendarEvent(TimePoint instant) {
-  const std::time_t seconds = static_cast<std::time_t>(instant);
-  std::tm utc{};
-  if (gmtime_r(&seconds, &utc) == nullptr) {
-    return {};
-  }
-  char text[64];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-  return text;
-}
-
-ServiceManagerWakeTimer::ServiceManagerWakeTimer() : cancellable_(g_cancellable_new()) {
+ServiceManagerWakeTimer::ServiceManagerWakeTimer(std::filesystem::path program)
+    : files_(std::move(program)), cancellable_(g_cancellable_new()) {
   g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), &ServiceManagerWakeTimer::OnBusReady, this);
 }
 
 ServiceManagerWakeTimer::~ServiceManagerWakeTimer() {
-  RemoveRetry();
   // The callbacks still due run later and see the cancellation before they look at this.
   g_cancellable_cancel(cancellable_.get());
+  if (removal_due_ || (withdraw_due_ && !bus_)) {
+    files_.Remove();
+  }
   if (!bus_) {
     return;
   }
   g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
-  if (requested_) {
-    StopUnits();
-    // The stop goes out before the process may end, unless the bus has stopped reading.
+  if (removal_due_) {
+    CallWithoutReply(bus_.get(), "Reload", nullptr);
+  }
+  if (calls_made_) {
+    // What was asked goes out before the process may end, unless the bus has stopped reading.
     FlushBeforeClose(bus_.get());
   }
 }
 
 void ServiceManagerWakeTimer::Arm(TimePoint wake_at) {
   ForgetRequest();
+  not_held_ = false;
   wanted_ = wake_at;
+  withdraw_due_ = false;
+  removal_due_ = false;
   if (bus_) {
     Request();
   } else if (!bus_failure_.empty()) {
+    not_held_ = true;
     report_ = Refused(bus_failure_);
   }
 }
@@ -124,11 +93,17 @@ void ServiceManagerWakeTimer::Arm(TimePoint wake_at) {
 void ServiceManagerWakeTimer::Cancel() {
   ForgetRequest();
   wanted_.reset();
-  // Also a timer left by a clock that ended without stopping it.
+  not_held_ = true;
+  // Also the timer of a clock that ended with its alarm on.
+  if (!files_.Exist()) {
+    return;
+  }
   if (bus_) {
-    StopUnits();
+    Withdraw();
+  } else if (!bus_failure_.empty()) {
+    files_.Remove();
   } else {
-    stop_due_ = true;
+    withdraw_due_ = true;
   }
 }
 
@@ -140,23 +115,9 @@ std::optional<WakeTimer::Report> ServiceManagerWakeTimer::TakeReport() {
 
 void ServiceManagerWakeTimer::ForgetRequest() {
   ++generation_;
-  attempts_ = 0;
   job_.clear();
   ended_jobs_.clear();
   report_.reset();
-  RemoveRetry();
-}
-
-void ServiceManagerWakeTimer::RemoveRetry() {
-  if (retry_source_ == 0) {
-    return;
-  }
-  GSource* pause =
-      g_main_context_find_source_by_id(g_main_context_get_thread_default(), retry_source_);
-  if (pause != nullptr) {
-    g_source_destroy(pause);
-  }
-  retry_source_ = 0;
 }
 
 void ServiceManagerWakeTimer::OnBusReady(GObject*, GAsyncResult* result, void* self) {
@@ -172,6 +133,8 @@ void ServiceManagerWakeTimer::OnBusReady(GObject*, GAsyncResult* result, void* s
         std::string("there is no session bus to reach the service manager: ") + raw_error->message;
     if (timer.wanted_) {
       timer.report_ = Refused(timer.bus_failure_);
+    } else if (std::exchange(timer.withdraw_due_, false)) {
+      timer.files_.Remove();
     }
     return;
   }
@@ -182,31 +145,82 @@ void ServiceManagerWakeTimer::OnBusReady(GObject*, GAsyncResult* result, void* s
   CallWithoutReply(bus, "Subscribe", nullptr);
   if (timer.wanted_) {
     timer.Request();
-  } else if (timer.stop_due_) {
-    timer.StopUnits();
+  } else if (std::exchange(timer.withdraw_due_, false)) {
+    timer.Withdraw();
   }
-  timer.stop_due_ = false;
 }
 
-void ServiceManagerWakeTimer::StopUnits() {
-  CallWithoutReply(bus_.get(), "StopUnit", g_variant_new("(ss)", kTimerUnit, "replace"));
-  CallWithoutReply(bus_.get(), "StopUnit", g_variant_new("(ss)", kServiceUnit, "replace"));
+void ServiceManagerWakeTimer::ShareTheSessionsDisplay() {
+  GVariantBuilder assignments;
+  g_variant_builder_init(&assignments, G_VARIANT_TYPE("as"));
+  bool any = false;
+  for (const char* name : kSessionVariables) {
+    if (const char* value = std::getenv(name); value != nullptr && value[0] != '\0') {
+      const std::string assignment = std::string(name) + "=" + value;
+      g_variant_builder_add(&assignments, "s", assignment.c_str());
+      any = true;
+    }
+  }
+  if (!any) {
+    g_variant_builder_clear(&assignments);
+    return;
+  }
+  CallWithoutReply(bus_.get(), "SetEnvironment", g_variant_new("(as)", &assignments));
 }
 
 void ServiceManagerWakeTimer::Request() {
-  requested_ = true;
-  ++attempts_;
-  // A timer under the same name, from an earlier request or an earlier clock, gives way.
-  StopUnits();
-  auto* request = new StartRequest{this, generation_};
-  g_dbus_connection_call(bus_.get(), kService, kPath, kManager, "StartTransientUnit",
-                         StartParameters(*wanted_), G_VARIANT_TYPE("(o)"),
+  calls_made_ = true;
+  if (const std::optional<std::string> failure = files_.Write(*wanted_, wake_system_)) {
+    not_held_ = true;
+    report_ = Refused("the alarm's timer could not be written: " + *failure);
+    return;
+  }
+  ShareTheSessionsDisplay();
+  CallWithoutReply(bus_.get(), "Reload", nullptr);
+  // Enabled, the timer is started again at each log-in, after a restart too.
+  CallWithoutReply(bus_.get(), "EnableUnitFiles",
+                   g_variant_new("(@asbb)", TimerOnly(), FALSE, TRUE));
+  // A restart, not a start: a timer already running keeps the instant it was started with.
+  auto* request = new PendingCall{this, generation_};
+  g_dbus_connection_call(bus_.get(), kService, kPath, kManager, "RestartUnit",
+                         g_variant_new("(ss)", AlarmUnitFiles::kTimerUnit, "replace"),
+                         G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+                         cancellable_.get(), &ServiceManagerWakeTimer::OnStartReply, request);
+}
+
+void ServiceManagerWakeTimer::Withdraw() {
+  calls_made_ = true;
+  removal_due_ = true;
+  CallWithoutReply(bus_.get(), "StopUnit",
+                   g_variant_new("(ss)", AlarmUnitFiles::kTimerUnit, "replace"));
+  // The manager finds the link to remove through the file: the files go once it has.
+  auto* request = new PendingCall{this, generation_};
+  g_dbus_connection_call(bus_.get(), kService, kPath, kManager, "DisableUnitFiles",
+                         g_variant_new("(@asb)", TimerOnly(), FALSE), nullptr,
                          G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_.get(),
-                         &ServiceManagerWakeTimer::OnStartReply, request);
+                         &ServiceManagerWakeTimer::OnDisableReply, request);
+}
+
+void ServiceManagerWakeTimer::OnDisableReply(GObject* source, GAsyncResult* result, void* request) {
+  const std::unique_ptr<PendingCall> asked(static_cast<PendingCall*>(request));
+  GError* raw_error = nullptr;
+  const VariantPointer reply(
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+  const ErrorPointer error(raw_error);
+  if (Cancelled(raw_error)) {
+    return;
+  }
+  ServiceManagerWakeTimer& timer = *asked->owner;
+  if (asked->generation != timer.generation_ || !timer.removal_due_) {
+    return;
+  }
+  timer.removal_due_ = false;
+  timer.files_.Remove();
+  CallWithoutReply(timer.bus_.get(), "Reload", nullptr);
 }
 
 void ServiceManagerWakeTimer::OnStartReply(GObject* source, GAsyncResult* result, void* request) {
-  const std::unique_ptr<StartRequest> asked(static_cast<StartRequest*>(request));
+  const std::unique_ptr<PendingCall> asked(static_cast<PendingCall*>(request));
   GError* raw_error = nullptr;
   const VariantPointer reply(
       g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
@@ -223,20 +237,9 @@ void ServiceManagerWakeTimer::Started(std::uint64_t generation, GVariant* reply,
     return;
   }
   if (reply == nullptr) {
-    char* remote = g_dbus_error_get_remote_error(error);
-    const bool exists = remote != nullptr && std::string(remote) == kUnitExists;
-    g_free(remote);
-    if (exists && attempts_ < kStartAttempts) {
-      GSource* pause = g_timeout_source_new(kRetryPauseMs);
-      g_source_set_callback(pause, &ServiceManagerWakeTimer::OnRetry, this, nullptr);
-      retry_source_ = g_source_attach(pause, g_main_context_get_thread_default());
-      g_source_unref(pause);
-      return;
-    }
-    const ErrorPointer stripped(g_error_copy(error));
-    g_dbus_error_strip_remote_error(stripped.get());
-    report_ = Refused(std::string("the service manager did not take the wake-up timer: ") +
-                      stripped->message);
+    not_held_ = true;
+    report_ =
+        Refused("the service manager did not take the alarm's timer: " + StrippedMessage(error));
     return;
   }
   const char* job = "";
@@ -248,15 +251,6 @@ void ServiceManagerWakeTimer::Started(std::uint64_t generation, GVariant* reply,
   job_ = job;
 }
 
-int ServiceManagerWakeTimer::OnRetry(void* self) {
-  auto& timer = *static_cast<ServiceManagerWakeTimer*>(self);
-  timer.retry_source_ = 0;
-  if (timer.wanted_ && timer.bus_) {
-    timer.Request();
-  }
-  return G_SOURCE_REMOVE;
-}
-
 void ServiceManagerWakeTimer::OnSignal(GDBusConnection*, const char*, const char*, const char*,
                                        const char*, GVariant* parameters, void* self) {
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uoss)"))) {
@@ -266,7 +260,7 @@ void ServiceManagerWakeTimer::OnSignal(GDBusConnection*, const char*, const char
   const char* unit = "";
   const char* result = "";
   g_variant_get(parameters, "(u&o&s&s)", nullptr, &job, &unit, &result);
-  if (std::string(unit) == kTimerUnit) {
+  if (std::string(unit) == AlarmUnitFiles::kTimerUnit) {
     static_cast<ServiceManagerWakeTimer*>(self)->JobEnded(job, result);
   }
 }
@@ -287,10 +281,20 @@ void ServiceManagerWakeTimer::Decide(const std::string& result) {
   job_.clear();
   ended_jobs_.clear();
   if (result == "done") {
-    report_ = Report{.outcome = Outcome::kArmed, .reason = {}};
+    not_held_ = false;
+    report_ = wake_system_ ? Report{.outcome = Outcome::kArmed, .reason = {}}
+                           : Refused(
+                                 "systemd lets a user's timers wake the computer from version "
+                                 "254 on; the clock is still started for its alarm while the "
+                                 "computer is on");
+  } else if (wake_system_) {
+    // Before 254 only the wake is refused: the same timer without it still starts the clock.
+    wake_system_ = false;
+    ForgetRequest();
+    Request();
   } else {
-    report_ = Refused("the service manager could not start the wake-up timer (" + result +
-                      "); systemd lets a user's timers wake the computer from version 254 on");
+    not_held_ = true;
+    report_ = Refused("the service manager could not start the alarm's timer (" + result + ")");
   }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "alarm_unit_files.h"
 #include "glib_pointers.h"
 #include "wake_timer.h"
 
@@ -18,22 +19,20 @@ typedef struct _GError GError;
 
 namespace tockwell {
 
-// A transient timer of the user's service manager (org.freedesktop.systemd1 on the session bus)
-// with WakeSystem=true, which starts a service that does nothing: the timer is there to wake the
-// computer, the clock itself rings. Every call returns at once; the manager's answers arrive on
-// the GLib main context of the thread that made this, which must be running (the window's).
+// A timer of the user's service manager (org.freedesktop.systemd1 on the session bus), kept as
+// unit files in the user's unit folder and enabled, that starts the clock at the instant and
+// wakes the computer where the manager may. Every call returns at once; the manager's answers
+// arrive on the GLib main context of the thread that made this, which must be running.
 //
-// The manager takes the timer before it tries to start it, so a refusal (systemd before 254
-// cannot give a user's timer the right to wake the computer) comes as the end of the start job,
-// which the manager announces only to subscribers.
+// systemd before 254 takes a user's timer with WakeSystem=true and then fails its start; the
+// timer is then written again without it, so that the clock is still started, and the refusal
+// to wake is reported. The start's end is announced only to subscribers.
 class ServiceManagerWakeTimer final : public WakeTimer {
  public:
-  static constexpr const char* kTimerUnit = "tockwell-wake.timer";
-  static constexpr const char* kServiceUnit = "tockwell-wake.service";
-
-  ServiceManagerWakeTimer();
-  // Stops the timer that this object started, waiting at most half a second for the stop to be
-  // written to the bus.
+  // The program that the timer's service starts.
+  explicit ServiceManagerWakeTimer(std::filesystem::path program);
+  // Leaves the timer with the manager; waits at most half a second for the calls already made
+  // to be written to the bus.
   ~ServiceManagerWakeTimer() override;
   ServiceManagerWakeTimer(const ServiceManagerWakeTimer&) = delete;
   ServiceManagerWakeTimer& operator=(const ServiceManagerWakeTimer&) = delete;
@@ -41,43 +40,45 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   void Arm(TimePoint wake_at) override;
   void Cancel() override;
   std::optional<Report> TakeReport() override;
-
-  // The calendar event for one instant, in UTC: exact across daylight-saving changes and
-  // whatever zone the manager runs in.
-  static std::string CalendarEvent(TimePoint instant);
+  // Until the manager answers, the files written are taken to hold.
+  bool OutlivesTheClock() const override { return !not_held_; }
 
  private:
   static void OnBusReady(GObject* source, GAsyncResult* result, void* self);
   static void OnStartReply(GObject* source, GAsyncResult* result, void* request);
+  static void OnDisableReply(GObject* source, GAsyncResult* result, void* request);
   static void OnSignal(GDBusConnection* connection, const char* sender, const char* path,
                        const char* interface, const char* signal, GVariant* parameters, void* self);
-  static int OnRetry(void* self);
 
   void Request();
-  void StopUnits();
+  void Withdraw();
   void Started(std::uint64_t generation, GVariant* reply, const GError* error);
   void JobEnded(const std::string& job, const std::string& result);
   void Decide(const std::string& result);
   void ForgetRequest();
-  void RemoveRetry();
+  void ShareTheSessionsDisplay();
 
+  AlarmUnitFiles files_;
   GObjectPointer<GCancellable> cancellable_;
   GObjectPointer<GDBusConnection> bus_;
   unsigned subscription_ = 0;
-  unsigned retry_source_ = 0;
   // What Arm asked for, until Cancel.
   std::optional<TimePoint> wanted_;
   // Tells the answers to the latest request from those to earlier ones.
   std::uint64_t generation_ = 0;
-  int attempts_ = 0;
+  // Cleared for good once the manager has refused to let the timer wake the computer.
+  bool wake_system_ = true;
   // The start job of the latest request, once the manager has named it.
   std::string job_;
   // Jobs that ended before the reply that names them was handled.
   std::map<std::string, std::string> ended_jobs_;
-  bool stop_due_ = false;
+  bool withdraw_due_ = false;
+  // Files left to remove once the manager has let go of the timer.
+  bool removal_due_ = false;
   // Why no bus could be had; empty while one may come.
   std::string bus_failure_;
-  bool requested_ = false;
+  bool calls_made_ = false;
+  bool not_held_ = false;
   std::optional<Report> report_;
 };
 

@@ -1,4 +1,5 @@
 #include "autostart_login_start.h"
+#include "running_program.h"
 #include "screen_saver_hold.h"
 #include "service_manager_wake_timer.h"
 #include "system_requests.h"
@@ -6,7 +7,11 @@
 namespace tockwell {
 
 std::unique_ptr<WakeTimer> OpenSystemWakeTimer() {
-  return std::make_unique<ServiceManagerWakeTimer>();
+  std::filesystem::path program = RunningProgramPath();
+  if (program.empty()) {
+    return nullptr;
+  }
+  return std::make_unique<ServiceManagerWakeTimer>(std::move(program));
 }
 
 std::unique_ptr<AwakeHold> OpenSystemAwakeHold() {

@@ -37,6 +37,8 @@ class WaitableWakeTimer final : public WakeTimer {
   void Arm(TimePoint wake_at) override;
   void Cancel() override;
   std::optional<Report> TakeReport() override;
+  // The timer is the program's handle: it ends with the program.
+  bool OutlivesTheClock() const override { return false; }
 
   // ERROR_TIMER_RESUME_IGNORED, which MinGW's headers lack.
   static constexpr DWORD kResumeIgnored = 722;

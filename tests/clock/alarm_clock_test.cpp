@@ -69,6 +69,8 @@ class AlarmClockTest : public ::testing::Test {
         .wall_clock = [this] { return now_; },
         .pause =
             [log = log_](std::uint32_t ms) { log->calls.push_back("Pause " + std::to_string(ms)); },
+        // A system that keeps the alarm's start request: closing says nothing about it.
+        .open_wake_timer = [log = system_] { return std::make_unique<FakeWakeTimer>(log); },
     };
   }
 
@@ -91,6 +93,7 @@ class AlarmClockTest : public ::testing::Test {
 
   TimeZoneGuard zone_{"Europe/Prague"};
   FixedCalendar calendar_{{2026, 12, 14, 9, 0, 0}};
+  std::shared_ptr<SystemLog> system_ = std::make_shared<SystemLog>();
   MemoryStore store_;
   std::shared_ptr<OutputLog> log_ = std::make_shared<OutputLog>();
   RecordingView view_{log_};
@@ -1069,8 +1072,6 @@ class AlarmClockWakeTest : public AlarmClockTest {
   }
   Calls Requests() { return std::exchange(system_->requests, {}); }
   std::string ArmAt(TimePoint wake) { return "Arm " + std::to_string(wake); }
-
-  std::shared_ptr<SystemLog> system_ = std::make_shared<SystemLog>();
 };
 
 // Asked when the next ring moves, and only then: the first tick, Settings OK, each ring, the
@@ -1101,7 +1102,230 @@ TEST_F(AlarmClockWakeTest, AsksToWakeAMinuteBeforeEachNextRingAndHoldsTheCompute
   clock.AcceptSettings(ArmedAt(7, 45, 0));
   EXPECT_EQ(Requests(), Calls{ArmAt(next_monday)});
   clock.Close();
-  EXPECT_EQ(Requests(), Calls{"Cancel"});
+  EXPECT_EQ(Requests(), Calls{}) << "the system starts the closed clock for its alarm";
+}
+
+// The system starts the clock a minute before the next ring, whatever the clock did last; the
+// close, however it comes, leaves that request with the system.
+TEST_F(AlarmClockWakeTest, TheSystemsStartRequestIsAMinuteBeforeTheNextRingAndOutlivesTheClose) {
+  constexpr TimePoint kDay = 86400;
+#ifndef _WIN32
+  const auto utc = [](int year, unsigned month, unsigned day, int hour, int minute) {
+    const std::chrono::sys_days date{std::chrono::year{year} / std::chrono::month{month} /
+                                     std::chrono::day{day}};
+    return TimePoint{date.time_since_epoch() / std::chrono::seconds(1) + hour * 3600 + minute * 60};
+  };
+#endif
+  const std::array<std::int32_t, 7> every_day{1, 1, 1, 1, 1, 1, 1};
+  struct Row {
+    const char* name;
+    std::array<std::int32_t, 7> days;  // Monday first
+    int hour;
+    int minute;
+    TimePoint now;
+    // What the clock does after its first tick, before it closes.
+    std::function<void(AlarmClock&)> then;
+    Calls expected;
+  };
+  const auto nothing = [](AlarmClock&) {};
+  const Row rows[] = {
+      {"later today",
+       {1, 0, 0, 0, 0, 0, 0},
+       7,
+       30,
+       Local(6, 0, 0),
+       nothing,
+       {ArmAt(Local(7, 29, 0))}},
+      {"the next allowed weekday",
+       {0, 0, 1, 0, 0, 0, 0},
+       7,
+       30,
+       Local(6, 0, 0),
+       nothing,
+       {ArmAt(Local(7, 29, 0) + 2 * kDay)}},
+      {"an alarm at midnight: the day before",
+       every_day,
+       0,
+       0,
+       Local(6, 0, 0),
+       nothing,
+       {ArmAt(Local(0, 0, 0) + kDay - 60)}},
+#ifndef _WIN32
+      // Prague's rules, which only the POSIX C library reads from TZ.
+      {"a repeated time: its first showing",
+       every_day,
+       2,
+       30,
+       utc(2026, 10, 24, 10, 0),
+       nothing,
+       {ArmAt(utc(2026, 10, 25, 0, 29))}},
+      {"a repeated time between its showings",
+       every_day,
+       2,
+       30,
+       utc(2026, 10, 25, 1, 0),
+       nothing,
+       {ArmAt(utc(2026, 10, 25, 1, 29))}},
+      {"a skipped time: the day after",
+       every_day,
+       2,
+       30,
+       utc(2027, 3, 27, 10, 0),
+       nothing,
+       {ArmAt(utc(2027, 3, 29, 0, 29))}},
+#endif
+      {"after a ring: next week",
+       {1, 0, 0, 0, 0, 0, 0},
+       7,
+       30,
+       Local(7, 29, 59),
+       [this](AlarmClock&) { TickAt(Local(7, 30, 0)); },
+       {ArmAt(Local(7, 29, 0)), ArmAt(Local(7, 29, 0) + 7 * kDay)}},
+      {"a snooze: ten minutes on, also after the close",
+       {1, 0, 0, 0, 0, 0, 0},
+       7,
+       30,
+       Local(7, 29, 59),
+       [this](AlarmClock& clock) {
+         TickAt(Local(7, 30, 0));
+         SetTime(Local(7, 30, 5));
+         clock.Snooze();
+         TickAt(Local(7, 30, 6));
+       },
+       {ArmAt(Local(7, 29, 0)), ArmAt(Local(7, 29, 0) + 7 * kDay), ArmAt(Local(7, 39, 5))}},
+      {"switched off: removed",
+       {1, 0, 0, 0, 0, 0, 0},
+       7,
+       30,
+       Local(6, 0, 0),
+       [this](AlarmClock& clock) {
+         AlarmSettings off = ArmedAt(7, 30, 0);
+         off.alarm_on = 0;
+         clock.AcceptSettings(off);
+       },
+       {ArmAt(Local(7, 29, 0)), "Cancel"}},
+      {"switched off with a snooze pending: the snooze stays",
+       {1, 0, 0, 0, 0, 0, 0},
+       7,
+       30,
+       Local(7, 29, 59),
+       [this](AlarmClock& clock) {
+         TickAt(Local(7, 30, 0));
+         clock.Snooze();
+         TickAt(Local(7, 30, 1));
+         AlarmSettings off = ArmedAt(7, 30, 0);
+         off.alarm_on = 0;
+         clock.AcceptSettings(off);
+       },
+       {ArmAt(Local(7, 29, 0)), ArmAt(Local(7, 29, 0) + 7 * kDay), ArmAt(Local(7, 39, 0))}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlarmSettings settings = ArmedAt(row.hour, row.minute, 0);
+    settings.days = row.days;
+    Seed(settings);
+    Requests();
+    AlarmClock& clock = OpenWithSystem();
+    TickAt(row.now);
+    row.then(clock);
+    clock.Close();
+    clock_.reset();
+    Calls requests = Requests();
+    std::erase_if(requests, [](const std::string& request) { return request.starts_with("Hold"); });
+    EXPECT_EQ(requests, row.expected);
+  }
+}
+
+// The clock that the system started for a snooze left by a closed clock rings it; one started
+// for the alarm's own ring has no snooze to take up.
+TEST_F(AlarmClockWakeTest, AClockStartedForASnoozeLeftWithTheSystemRingsIt) {
+  const struct {
+    const char* name;
+    TimePoint started_for;
+    std::optional<TimePoint> snoozed_until;
+    TimePoint tick;
+    std::string expected;
+  } rows[] = {
+      {"a snooze, on time", Local(7, 39, 0), Local(7, 40, 0), Local(7, 40, 0), "Start bell.mp3"},
+      {"a snooze, started late within ten minutes", Local(7, 39, 0), Local(7, 40, 0),
+       Local(7, 45, 0), "Start bell.mp3"},
+      {"a snooze, started too late", Local(7, 39, 0), Local(7, 40, 0), Local(7, 55, 0),
+       "ShowMissedAlarm The alarm of 07:40:00 was missed: the clock could not ring it at its "
+       "time."},
+      {"the alarm's own ring", Local(7, 29, 0), std::nullopt, Local(7, 30, 0), "Start bell.mp3"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Seed(ArmedAt(7, 30, 0));
+    ClockServices services = Services();
+    services.started_for = row.started_for;
+    clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
+    SetTime(row.started_for);
+    clock_->Initialise();
+    EXPECT_EQ(clock_->snoozed_until(), row.snoozed_until);
+    const Calls calls = TickAt(row.tick);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), row.expected), calls.end())
+        << ::testing::PrintToString(calls);
+  }
+}
+
+// The user learns at the close, once, that the alarm will not ring while the clock is closed:
+// only where a ring is due and the system will not start the clock for it.
+TEST_F(AlarmClockWakeTest, TheCloseTellsWhenTheSystemWillNotKeepTheAlarm) {
+  const std::string not_held =
+      "ShowAlarmNotHeld The alarm will not ring while Tockwell is closed: this system cannot "
+      "start Tockwell for it. Start Tockwell again before the alarm is due.";
+  enum class System { kKeeps, kOnlyWhileRunning, kNone };
+  const struct {
+    const char* name;
+    System system;
+    bool alarm_on;
+    bool snoozed;
+    bool tick_first;
+    Calls told;
+  } rows[] = {
+      {"kept by the system", System::kKeeps, true, false, true, {}},
+      {"kept, closed before its first tick", System::kKeeps, true, false, false, {}},
+      {"a timer that ends with the program",
+       System::kOnlyWhileRunning,
+       true,
+       false,
+       true,
+       {not_held}},
+      {"no timer at all", System::kNone, true, false, true, {not_held}},
+      {"the alarm off", System::kOnlyWhileRunning, false, false, true, {}},
+      {"the alarm off, a snooze pending", System::kOnlyWhileRunning, false, true, true, {not_held}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlarmSettings settings = ArmedAt(7, 30, 0);
+    Seed(settings);
+    system_->outlives_the_clock = row.system == System::kKeeps;
+    ClockServices services = Services();
+    if (row.system == System::kNone) {
+      services.open_wake_timer = nullptr;
+    }
+    clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
+    AlarmClock& clock = *clock_;
+    clock.Initialise();
+    SetTime(Local(7, 29, 59));
+    if (row.tick_first) {
+      TickAt(Local(7, 29, 59));
+    }
+    if (row.snoozed) {
+      TickAt(Local(7, 30, 0));
+      clock.Snooze();
+    }
+    if (!row.alarm_on) {
+      settings.alarm_on = 0;
+      clock.AcceptSettings(settings);
+    }
+    log_->calls.clear();
+    clock.Close();
+    Calls told = log_->calls;
+    std::erase_if(told, [](const std::string& call) { return !call.starts_with("ShowAlarm"); });
+    EXPECT_EQ(told, row.told);
+  }
 }
 
 // The sound opens in the background while the next ring moves on: the hold goes from the wake to

@@ -90,6 +90,9 @@ class RecordingView final : public ClockView {
   void ShowCannotWake(const std::u16string& message) override {
     ShowBox("ShowCannotWake", message);
   }
+  void ShowAlarmNotHeld(const std::u16string& message) override {
+    log_->Record("ShowAlarmNotHeld", message);
+  }
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override {
     if (until) {
       log_->Record("SnoozedUntil", FormatTimeText(*until));

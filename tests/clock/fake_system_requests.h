@@ -20,6 +20,8 @@ struct SystemLog {
   // another Arm comes first.
   std::optional<WakeTimer::Report> next_answer = WakeTimer::Report{};
   std::optional<WakeTimer::Report> pending;
+  // Whether the system keeps the request once the clock has ended.
+  bool outlives_the_clock = true;
 };
 
 class FakeWakeTimer final : public WakeTimer {
@@ -35,6 +37,7 @@ class FakeWakeTimer final : public WakeTimer {
     log_->pending.reset();
   }
   std::optional<Report> TakeReport() override { return std::exchange(log_->pending, std::nullopt); }
+  bool OutlivesTheClock() const override { return log_->outlives_the_clock; }
 
  private:
   std::shared_ptr<SystemLog> log_;

@@ -24,7 +24,9 @@ class WakeRequestsTest : public ::testing::Test {
 
 TEST_F(WakeRequestsTest, AsksOnlyWhenTheNextRingChanges) {
   wake_.Follow(std::nullopt);
-  EXPECT_EQ(Take(), Requests{}) << "nothing armed, nothing to withdraw";
+  EXPECT_EQ(Take(), Requests{"Cancel"}) << "a request of an earlier clock may stand";
+  wake_.Follow(std::nullopt);
+  EXPECT_EQ(Take(), Requests{}) << "nothing armed since, nothing to withdraw";
   wake_.Follow(kRing);
   EXPECT_EQ(Take(), Requests{"Arm 999940"});
   wake_.Follow(kRing);
@@ -34,11 +36,22 @@ TEST_F(WakeRequestsTest, AsksOnlyWhenTheNextRingChanges) {
   wake_.Follow(std::nullopt);
   EXPECT_EQ(Take(), Requests{"Cancel"});
   wake_.Follow(kRing);
-  wake_.Withdraw();
-  EXPECT_EQ(Take(), (Requests{"Arm 999940", "Cancel"}));
+  wake_.Release();
+  EXPECT_EQ(Take(), (Requests{"Arm 999940"})) << "the close leaves the request with the system";
 }
 
-TEST_F(WakeRequestsTest, ClosingWithdrawsTheWakeAndTheHold) {
+// The first answer of a new clock, for the same ring as the request that an earlier one left.
+TEST_F(WakeRequestsTest, TheFirstFollowAsksEvenForTheRingAlreadyRequested) {
+  wake_.Follow(kRing);
+  wake_.Release();
+  auto log = std::make_shared<SystemLog>();
+  WakeRequests next(std::make_unique<testing::FakeWakeTimer>(log), nullptr, kLead);
+  next.Follow(kRing);
+  next.Follow(kRing);
+  EXPECT_EQ(log->requests, Requests{"Arm 999940"});
+}
+
+TEST_F(WakeRequestsTest, ClosingLetsGoOfTheHoldAndKeepsTheRequest) {
   auto log = std::make_shared<SystemLog>();
   {
     WakeRequests wake(std::make_unique<testing::FakeWakeTimer>(log),
@@ -46,7 +59,32 @@ TEST_F(WakeRequestsTest, ClosingWithdrawsTheWakeAndTheHold) {
     wake.Follow(kRing);
     wake.Ringing(true);
   }
-  EXPECT_EQ(log->requests, (Requests{"Arm 999940", "Hold system+display", "Hold none", "Cancel"}));
+  EXPECT_EQ(log->requests, (Requests{"Arm 999940", "Hold system+display", "Hold none"}));
+}
+
+// The close tells the user only where the alarm is on and the system will not keep it.
+TEST(WakeRequestsBeyondTheClock, HeldOnlyByASystemThatKeepsTheRequestOfAnAlarmThatIsOn) {
+  const struct {
+    const char* name;
+    bool timer;
+    bool outlives;
+    std::optional<TimePoint> next_ring;
+    bool held;
+  } rows[] = {
+      {"kept by the system", true, true, kRing, true},
+      {"a timer of the program's own", true, false, kRing, false},
+      {"no timer at all", false, true, kRing, false},
+      {"the alarm off", true, true, std::nullopt, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto log = std::make_shared<SystemLog>();
+    log->outlives_the_clock = row.outlives;
+    WakeRequests wake(row.timer ? std::make_unique<testing::FakeWakeTimer>(log) : nullptr, nullptr,
+                      kLead);
+    wake.Follow(row.next_ring);
+    EXPECT_EQ(wake.HeldBeyondTheClock(), row.held);
+  }
 }
 
 // The computer that was woken must not fall asleep again before the ring, and nothing is held
@@ -146,7 +184,7 @@ TEST(WakeRequestsWithoutSystem, DoesWithoutATimerOrAHoldAndKeepsTheOther) {
     Requests expected;
   } rows[] = {
       {"neither", false, false, {}},
-      {"no hold", true, false, {"Arm 999940", "Cancel"}},
+      {"no hold", true, false, {"Arm 999940"}},
       {"no timer", false, true, {"Hold system", "Hold system+display", "Hold none"}},
   };
   for (const auto& row : rows) {
@@ -160,7 +198,7 @@ TEST(WakeRequestsWithoutSystem, DoesWithoutATimerOrAHoldAndKeepsTheOther) {
     const std::optional<std::u16string> told = wake.Tick(kRing - 30);
     EXPECT_EQ(told.has_value(), row.timer) << "the refusal reaches the user who switched it on";
     wake.Ringing(true);
-    wake.Withdraw();
+    wake.Release();
     EXPECT_EQ(log->requests, row.expected);
   }
 }

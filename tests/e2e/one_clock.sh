@@ -36,6 +36,16 @@ first=$clock first_window=$window
 timeout 5 xdotool windowunmap "$first_window"
 [[ $(map_state "$first_window") == IsUnMapped ]] || fail "the window could not be hidden"
 
+# The service manager's start for the alarm beside a running clock: it ends at once, and the
+# hidden window stays hidden.
+alarm_status=0
+timeout 30 "$program" --alarm=1800000000 >>"$work/clock.log" 2>&1 || alarm_status=$?
+[[ $alarm_status -eq 0 ]] || fail "the start for the alarm ended with status $alarm_status"
+# A raise would be asked before the start ended; half a second lets the window manager map it.
+sleep 0.5
+[[ $(map_state "$first_window") == IsUnMapped ]] || fail "the start for the alarm showed the running clock"
+[[ $(clock_windows) -eq 0 ]] || fail "the start for the alarm opened a window"
+
 second_status=0
 timeout 30 "$program" >>"$work/clock.log" 2>&1 || second_status=$?
 [[ $second_status -eq 0 ]] || fail "the second launch ended with status $second_status"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Waking the computer for the alarm: the user's service manager gets one wake timer a minute
-# before the next ring (the next allowed day, across a change to summer time), replaced when
-# Settings change the time, stopped when the alarm goes off and when the clock closes. A manager
-# that refuses is told to the user once, when they switch the alarm on, and the alarm still rings.
+# The alarm without the window: the user's service manager gets one enabled timer, kept as unit
+# files, that starts the clock a minute before the next ring (the next allowed day, across a
+# change to summer time) and wakes the computer; moved when Settings change the time, removed
+# when the alarm goes off, and left in place when the clock closes. A manager that refuses the
+# wake is told to the user once, when they switch the alarm on, and the alarm still rings.
 # The screen saver is inhibited while the alarm is due and ringing and released at "Stop sound"
 # and at closing. The context menu's "&Start at log-in" writes a valid autostart entry naming
 # this program and removes it again. The service manager, the screen saver and the notification
@@ -31,8 +32,8 @@ start_fake() {  # variable script [options]: starts a fake and sets the variable
   read -r -t 10 -u "$ready" line && [[ $line == ready ]] || fail "$2 did not start"
 }
 
-# What the fakes recorded, a line each: "StartTransientUnit NAME WakeSystem=BOOL EVENT",
-# "StopUnit NAME", "Timer NAME STATE EVENT", "Inhibit APPLICATION", "UnInhibit COOKIE",
+# What the fakes recorded, a line each: "RestartUnit NAME", "StopUnit NAME", "EnableUnitFiles
+# NAME", "DisableUnitFiles NAME", "Reload", "Timer NAME STATE EVENT", "Inhibit APPLICATION", "UnInhibit COOKIE",
 # "Inhibition COOKIE".
 recorded() {  # manager-calls | timers | saver-calls | inhibitions
   /usr/bin/python3 - "$1" <<'EOF'
@@ -50,12 +51,12 @@ def ask(service, path, interface, method):
 if what == "manager-calls":
     for _, method, parameters in ask("org.freedesktop.systemd1", "/org/freedesktop/systemd1",
                                      "org.tockwell.TestServiceManager", "AllCalls"):
-        if method == "StartTransientUnit":
-            properties = dict(parameters[2])
-            events = ";".join(event for _, event in properties.get("TimersCalendar", []))
-            print(method, parameters[0], f"WakeSystem={properties.get('WakeSystem')}", events)
-        elif method == "StopUnit":
+        if method in ("RestartUnit", "StopUnit"):
             print(method, parameters[0])
+        elif method in ("EnableUnitFiles", "DisableUnitFiles"):
+            print(method, *parameters[0])
+        elif method == "Reload":
+            print(method)
 elif what == "timers":
     for name, state, event in ask("org.freedesktop.systemd1", "/org/freedesktop/systemd1",
                                   "org.tockwell.TestServiceManager", "Timers"):
@@ -85,7 +86,8 @@ wait_recorded() {  # what expected: waits up to 10 s for the fake's lines to be 
 
 # The wake timer's calendar event for a ring at that local date and time.
 wake_event() { date -u -d "@$(($(date -d "$1" +%s) - 60))" '+%Y-%m-%d %H:%M:%S UTC'; }
-timer=tockwell-wake.timer
+timer=tockwell-alarm.timer
+units=$XDG_CONFIG_HOME/systemd/user
 
 # Opens Settings, moves the focus that many tab stops on from OK (the alarm time is the third,
 # "Alarm On" the fourth), presses the key there, and goes back to OK.
@@ -132,22 +134,24 @@ arm_alarm 7 30 0 Mo
 : >"$notices"
 start_clock "2027-03-27 10:00:00"
 wait_recorded timers "Timer $timer active $(wake_event "2027-03-29 07:30:00")"
-recorded manager-calls | grep -qx "StartTransientUnit $timer WakeSystem=True .*" ||
-  fail "the wake timer does not wake the system: $(recorded manager-calls)"
+grep -qx "WakeSystem=true" "$units/$timer" || fail "the timer does not wake the system: $(cat "$units/$timer")"
+[[ -L $units/timers.target.wants/$timer ]] || fail "the timer is not enabled: $(recorded manager-calls)"
 [[ -z $(recorded inhibitions) ]] || fail "the screen saver is inhibited while the alarm is idle"
 
-# An hour later through the dialog: the old timer stops and a new one starts in its place.
+# An hour later through the dialog: the timer's file is written again, reloaded and restarted.
 asked=$(recorded manager-calls | wc -l)
 edit_settings 3 Up
 wait_recorded timers "Timer $timer active $(wake_event "2027-03-29 08:30:00")"
 recorded manager-calls | tail -n +"$((asked + 1))" | tr '\n' '|' |
-  grep -qE "^StopUnit $timer\|.*StartTransientUnit $timer WakeSystem=True $(wake_event "2027-03-29 08:30:00")\|$" ||
-  fail "the timer was not replaced: $(recorded manager-calls)"
+  grep -qE "^Reload\|EnableUnitFiles $timer\|RestartUnit $timer\|$" ||
+  fail "the timer was not moved: $(recorded manager-calls)"
 
 # Off, then on again: stopped, then armed without a word to the user.
 edit_settings 4 space
 wait_recorded timers ""
-recorded manager-calls | tail -n 1 | grep -q "^StopUnit " || fail "switching off did not stop the timer"
+recorded manager-calls | tail -n 3 | tr '\n' '|' | grep -qx "StopUnit $timer|DisableUnitFiles $timer|Reload|" ||
+  fail "switching off did not stop and disable the timer: $(recorded manager-calls)"
+[[ ! -e $units/$timer && ! -e $units/tockwell-alarm.service ]] || fail "switching off left the unit files"
 edit_settings 4 space
 wait_recorded timers "Timer $timer active $(wake_event "2027-03-29 08:30:00")"
 
@@ -174,8 +178,10 @@ entry_is gone || fail "choosing \"Start at log-in\" again left the autostart ent
 
 key alt+x
 expect_clock_ends_with 0
-wait_recorded timers ""
-recorded manager-calls | tail -n 1 | grep -q "^StopUnit " || fail "closing did not stop the timer"
+sleep 0.5
+wait_recorded timers "Timer $timer active $(wake_event "2027-03-29 08:30:00")"
+grep -qx "ExecStart=\"$(readlink -f "$program")\" --alarm=$(date -d "$(wake_event "2027-03-29 08:30:00")" +%s)" "$units/tockwell-alarm.service" ||
+  fail "the service does not start this program for its alarm: $(cat "$units/tockwell-alarm.service")"
 grep -q "will not wake" "$notices" && fail "a wake the manager took was told as refused"
 
 # A manager that refuses, as systemd before 254 does for a user. The alarm is switched on in
@@ -229,4 +235,65 @@ expect_clock_ends_with 0
 wait_recorded inhibitions ""
 [[ $(saver_calls) == "Inhibit UnInhibit Inhibit UnInhibit " ]] ||
   fail "not one hold from the start to the close: $(recorded saver-calls)"
-echo "wake: a timer at $(wake_event "2027-03-29 07:30:00") for Monday's ring, replaced on a new time, stopped when off and at close; a refusal told once and the alarm rang; the screen saver held while ringing and released at \"Stop sound\" and at close; the autostart entry written and removed"
+# Killed with the alarm two minutes ahead: the request stays with the manager, and the command
+# of its service, run as the manager runs it at the timer's instant, starts a clock that rings.
+: >"$notices"
+start_clock "2026-12-14 07:58:00"
+wait_recorded timers "Timer $timer active $(wake_event "2026-12-14 07:59:59")"
+kill -KILL "$clock"
+wait "$clock" 2>/dev/null || true
+clock=""
+sleep 0.5
+wait_recorded timers "Timer $timer active $(wake_event "2026-12-14 07:59:59")"
+started_by_manager=$(sed -nE 's/^ExecStart="(.*)" --alarm=[0-9]+$/\1/p' "$units/tockwell-alarm.service")
+started_for=$(sed -nE 's/^ExecStart=".*" (--alarm=[0-9]+)$/\1/p' "$units/tockwell-alarm.service")
+[[ -x $started_by_manager ]] || fail "the service runs no program: $(cat "$units/tockwell-alarm.service")"
+program=$started_by_manager
+extra_arguments=("$started_for")
+start_recording
+start_clock "2026-12-14 07:59:50"
+wait_line "^Notify [0-9]+ [0-9]+ [0-9]+ Alarm at 07:59:59 "
+rang=$(mark)
+sleep 1
+! is_silent "$rang" || fail "the clock that the manager started did not ring"
+
+# Snoozed, then closed by accident: the snoozed ring stays with the manager, and the clock it
+# starts takes the snooze up and rings it.
+invoke_action "$(sed -nE 's/^Notify ([0-9]+) [0-9]+ 2 Alarm at 07:59:59 .*/\1/p' "$notices" | tail -n 1)" snooze
+wait_line "^Notify [0-9]+ [0-9]+ 0 Snoozed until [0-9:]{8} "
+until=$(sed -nE 's/^Notify [0-9]+ [0-9]+ 0 Snoozed until ([0-9:]{8}) .*/\1/p' "$notices" | tail -n 1)
+key alt+x
+expect_clock_ends_with 0
+snooze_start=$(($(date -d "2026-12-14 $until" +%s) - 60))
+grep -qx "ExecStart=\"$started_by_manager\" --alarm=$snooze_start" "$units/tockwell-alarm.service" ||
+  fail "the snoozed ring was not left with the manager: $(cat "$units/tockwell-alarm.service")"
+: >"$notices"
+extra_arguments=("--alarm=$snooze_start")
+start_clock "$(date -d "@$((snooze_start + 51))" '+%Y-%m-%d %H:%M:%S')"
+wait_line "^Notify [0-9]+ [0-9]+ 2 Alarm at $until "
+again=$(mark)
+sleep 1
+! is_silent "$again" || fail "the snooze that the manager started the clock for did not ring"
+key alt+x
+expect_clock_ends_with 0
+stop_recording
+
+# No service manager at all: closing with the alarm on says, once, that it will not ring while
+# the clock is closed, and the notice stays when the window has gone.
+kill "$manager"
+wait "$manager" 2>/dev/null || true
+manager=""
+: >"$notices"
+extra_arguments=()
+start_clock "2026-12-14 06:00:00"
+# The bus answers for a missing name at once; a second is for a loaded machine.
+sleep 1
+grep -q "will not" "$notices" && fail "a refusal at the start was told: $(cat "$notices")"
+key alt+x
+expect_clock_ends_with 0
+wait_line "^Notify [0-9]+ 0 1 The alarm will not ring while Tockwell is closed \|"
+sleep 0.5
+[[ $(grep -c "while Tockwell is closed" "$notices") -eq 1 ]] || fail "not told exactly once: $(cat "$notices")"
+grep -q "^CloseNotification" "$notices" && fail "the notice went with the window: $(cat "$notices")"
+
+echo "wake: an enabled timer at $(wake_event "2027-03-29 07:30:00") for Monday's ring, moved on a new time, removed when off, kept at close and after a kill, and its service started a clock that rang, a snooze closed by accident too; without a manager the close says the alarm will not ring; a refusal told once and the alarm rang; the screen saver held while ringing and released at \"Stop sound\" and at close; the autostart entry written and removed"

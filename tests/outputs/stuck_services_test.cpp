@@ -43,6 +43,7 @@ class RecordingView final : public ClockView {
   void ShowMissedAlarm(const std::u16string&) override {}
   void SnoozeChanged(const std::optional<LocalTimeFields>&) override {}
   void ShowCannotWake(const std::u16string&) override {}
+  void ShowAlarmNotHeld(const std::u16string&) override {}
   void ShowAbout() override {}
   void MenuChanged() override {}
 

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "private_bus.h"
+#include "running_program.h"
+#include "temp_config_dir.h"
 #include "text.h"
 #include "time_zone_guard.h"
 
@@ -76,14 +83,51 @@ std::vector<std::string> Methods(const std::vector<Call>& calls) {
   std::vector<std::string> methods;
   for (const auto& call : calls) {
     std::string method = call.method;
-    if (method == "StopUnit" || method == "StartTransientUnit") {
+    if (method == "StopUnit" || method == "RestartUnit") {
       const char* unit = nullptr;
       g_variant_get_child(call.parameters.get(), 0, "&s", &unit);
       method += std::string(" ") + unit;
     }
+    if (method == "EnableUnitFiles" || method == "DisableUnitFiles") {
+      const VariantPointer files(g_variant_get_child_value(call.parameters.get(), 0));
+      for (gsize i = 0; i < g_variant_n_children(files.get()); ++i) {
+        const char* file = nullptr;
+        g_variant_get_child(files.get(), i, "&s", &file);
+        method += std::string(" ") + file;
+      }
+    }
     methods.push_back(method);
   }
   return methods;
+}
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What a command printed on both streams, and its exit status.
+std::pair<int, std::string> RunCommand(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+  char* out = nullptr;
+  char* err = nullptr;
+  gint status = -1;
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                    &err, &status, nullptr)) {
+    return {-1, "could not run " + command[0]};
+  }
+  std::string said = std::string(out) + err;
+  g_free(out);
+  g_free(err);
+  return {g_spawn_check_wait_status(status, nullptr) ? 0 : 1, said};
 }
 
 // Seconds since the epoch of a UTC date and time.
@@ -118,71 +162,109 @@ class ServiceManagerWakeTimerTest : public ::testing::Test {
     EXPECT_TRUE(became) << "timers left: " << ::testing::PrintToString(timers);
     return became;
   }
+  fs::path Folder() const { return config_.root() / "systemd" / "user"; }
+  fs::path TimerFile() const { return Folder() / "tockwell-alarm.timer"; }
+  fs::path ServiceFile() const { return Folder() / "tockwell-alarm.service"; }
+  fs::path EnabledLink() const { return Folder() / "timers.target.wants" / "tockwell-alarm.timer"; }
+  std::unique_ptr<ServiceManagerWakeTimer> Open() {
+    return std::make_unique<ServiceManagerWakeTimer>(RunningProgramPath());
+  }
 
+  // Before the manager: it reads the unit folder from the environment it starts with.
+  testing::TempConfigDir config_;
   std::optional<FakeService> manager_;
 };
 
-TEST_F(ServiceManagerWakeTimerTest, AsksForATimerThatWakesTheComputerAndStartsNothing) {
+// The timer is written as files, the manager reloads them, enables the timer so that each log-in
+// starts it again, and restarts it; the clock's close leaves all of it in place.
+TEST_F(ServiceManagerWakeTimerTest, AsksForAnEnabledTimerThatStartsTheClockAndOutlivesIt) {
   StartManager();
-  ServiceManagerWakeTimer timer;
-  timer.Arm(Utc(2026, 12, 14, 6, 59, 0));
-  const auto report = AwaitReport(timer);
-  ASSERT_TRUE(report);
-  EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed);
-  EXPECT_TRUE(report->reason.empty());
-
+  {
+    const auto timer = Open();
+    timer->Arm(Utc(2026, 12, 14, 6, 59, 0));
+    const auto report = AwaitReport(*timer);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed) << ToUtf8(report->reason).value_or("");
+    EXPECT_TRUE(timer->OutlivesTheClock());
+  }
   const std::vector<Call> calls = ManagerCalls();
   // Subscribed first: the manager tells how the start went only to subscribers.
-  EXPECT_EQ(Methods(calls), (std::vector<std::string>{"Subscribe", "StopUnit tockwell-wake.timer",
-                                                      "StopUnit tockwell-wake.service",
-                                                      "StartTransientUnit tockwell-wake.timer"}));
-  ASSERT_EQ(calls.size(), 4u);
-  GVariant* start = calls[3].parameters.get();
-  const VariantPointer timer_properties(g_variant_get_child_value(start, 2));
-  const VariantPointer aux(g_variant_get_child_value(start, 3));
+  EXPECT_EQ(Methods(calls), (std::vector<std::string>{"Subscribe", "SetEnvironment", "Reload",
+                                                      "EnableUnitFiles tockwell-alarm.timer",
+                                                      "RestartUnit tockwell-alarm.timer"}));
+  ASSERT_GE(calls.size(), 2u);
+  char* printed = g_variant_print(calls[1].parameters.get(), FALSE);
+  const std::string environment = printed;
+  g_free(printed);
+  EXPECT_NE(environment.find("'DBUS_SESSION_BUS_ADDRESS=" +
+                             std::string(g_getenv("DBUS_SESSION_BUS_ADDRESS")) + "'"),
+            std::string::npos)
+      << "the clock started by the manager must find this session's bus: " << environment;
 
-  gboolean wake = FALSE;
-  guint64 accuracy = 0;
-  GVariantDict properties;
-  g_variant_dict_init(&properties, nullptr);
-  GVariantIter iter;
-  g_variant_iter_init(&iter, timer_properties.get());
-  const char* key = nullptr;
-  GVariant* value = nullptr;
-  while (g_variant_iter_next(&iter, "(&sv)", &key, &value)) {
-    g_variant_dict_insert_value(&properties, key, value);
-    g_variant_unref(value);
+  const std::string timer_text = Read(TimerFile());
+  for (const char* line :
+       {"\nOnCalendar=2026-12-14 06:59:00 UTC\n", "\nAccuracySec=1s\n", "\nPersistent=true\n",
+        "\nWakeSystem=true\n", "\nWantedBy=timers.target\n"}) {
+    EXPECT_NE(timer_text.find(line), std::string::npos) << line << "not in:\n" << timer_text;
   }
-  EXPECT_TRUE(g_variant_dict_lookup(&properties, "WakeSystem", "b", &wake));
-  EXPECT_TRUE(wake);
-  EXPECT_TRUE(g_variant_dict_lookup(&properties, "AccuracyUSec", "t", &accuracy));
-  // To the second: the manager's own accuracy is a minute, and the wake comes a minute early.
-  EXPECT_EQ(accuracy, 1000000u);
-  g_variant_dict_clear(&properties);
+  EXPECT_NE(Read(ServiceFile())
+                .find("\nExecStart=\"" + RunningProgramPath().string() +
+                      "\" --alarm=" + std::to_string(Utc(2026, 12, 14, 6, 59, 0)) + "\n"),
+            std::string::npos)
+      << Read(ServiceFile());
+  EXPECT_TRUE(fs::is_symlink(EnabledLink()));
+  struct stat status {};
+  ASSERT_EQ(::stat(TimerFile().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u)
+      << "the manager runs only units that others cannot change";
+  TimersBecome({{"tockwell-alarm.timer", "active", "2026-12-14 06:59:00 UTC"}});
+}
 
-  // One service beside it, of the timer's name, that runs a program that does nothing.
-  ASSERT_EQ(g_variant_n_children(aux.get()), 1u);
-  const char* service = nullptr;
-  GVariantIter* service_properties = nullptr;
-  g_variant_get_child(aux.get(), 0, "(&sa(sv))", &service, &service_properties);
-  EXPECT_STREQ(service, "tockwell-wake.service");
-  std::string exec;
-  while (g_variant_iter_next(service_properties, "(&sv)", &key, &value)) {
-    if (std::string(key) == "ExecStart") {
-      char* printed = g_variant_print(value, FALSE);
-      exec = printed;
-      g_free(printed);
+// The manager's own checker takes both files, for a program whose path needs quoting and
+// escapes; a path that no unit line can hold is refused with the reason and writes nothing.
+TEST_F(ServiceManagerWakeTimerTest, UnitFilesPassTheManagersChecksOrAreRefused) {
+  const fs::path runtime = config_.root() / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  const struct {
+    const char* name;
+    std::string program;
+    bool written;
+  } rows[] = {
+      {"a plain path", "tockwell", true},
+      {"a space, a specifier's sign, a dollar", "my clock %h $HOME", true},
+      {"a quote", "it's", false},
+      {"a double quote", "\"clock\"", false},
+      {"a backslash", "clock\\", false},
+      {"a line break", "two\nlines", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path program = config_.root() / "bin" / row.program;
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+    const fs::path folder = config_.root() / "units";
+    fs::remove_all(folder);
+    const AlarmUnitFiles files(program, folder);
+    const std::optional<std::string> failure = files.Write(Utc(2026, 12, 14, 6, 59, 0), true);
+    if (!row.written) {
+      ASSERT_TRUE(failure);
+      EXPECT_NE(failure->find("cannot run it by"), std::string::npos) << *failure;
+      EXPECT_FALSE(files.Exist());
+      continue;
     }
-    g_variant_unref(value);
+    ASSERT_FALSE(failure) << *failure;
+    const auto [status, said] = RunCommand(
+        {"env", "XDG_RUNTIME_DIR=" + runtime.string(), "systemd-analyze", "--user", "verify",
+         (folder / "tockwell-alarm.timer").string(), (folder / "tockwell-alarm.service").string()});
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said, "") << "the checker has something to say";
   }
-  g_variant_iter_free(service_properties);
-  EXPECT_EQ(exec, "[('/bin/true', ['/bin/true'], false)]");
-
-  TimersBecome({{"tockwell-wake.timer", "active", "2026-12-14 06:59:00 UTC"}});
 }
 
 // The manager's own parser (systemd-analyze) reads the timer's one OnCalendar event back in the
-// zone of the test, from a day before: the wake lands on the instant, in a fold too, where a
+// zone of the test, from a day before: the start lands on the instant, in a fold too, where a
 // local time would name the first of two.
 TEST_F(ServiceManagerWakeTimerTest, CalendarEventIsTheInstantInAnyZone) {
   struct Row {
@@ -207,137 +289,122 @@ TEST_F(ServiceManagerWakeTimerTest, CalendarEventIsTheInstantInAnyZone) {
       {"second of the doubled half hour, Lord Howe", "Australia/Lord_Howe",
        Utc(2027, 4, 3, 15, 29, 0), "Sun 2027-04-04 01:59:00 +1030"},
   };
-  StartManager();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const tockwell::testing::TimeZoneGuard zone(row.zone);
-    {
-      ServiceManagerWakeTimer timer;
-      timer.Arm(row.wake_at);
-      const auto report = AwaitReport(timer);
-      ASSERT_TRUE(report);
-      ASSERT_EQ(report->outcome, WakeTimer::Outcome::kArmed);
-    }
-    const std::vector<Call> calls = ManagerCalls();
-    ASSERT_FALSE(calls.empty());
-    const Call& start = [&]() -> const Call& {
-      for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-        if (it->method == "StartTransientUnit") {
-          return *it;
-        }
-      }
-      return calls.back();
-    }();
-    ASSERT_EQ(start.method, "StartTransientUnit");
-    const VariantPointer properties(g_variant_get_child_value(start.parameters.get(), 2));
-    std::string calendar_event;
-    GVariantIter iter;
-    g_variant_iter_init(&iter, properties.get());
-    const char* key = nullptr;
-    GVariant* value = nullptr;
-    while (g_variant_iter_next(&iter, "(&sv)", &key, &value)) {
-      const char* kind = nullptr;
-      const char* event = nullptr;
-      if (std::string(key) == "TimersCalendar" && g_variant_n_children(value) == 1) {
-        g_variant_get_child(value, 0, "(&s&s)", &kind, &event);
-        if (std::string(kind) == "OnCalendar") {
-          calendar_event = event;
-        }
-      }
-      g_variant_unref(value);
-    }
-    const std::string base = "--base-time=@" + std::to_string(row.wake_at - 86400);
-    const char* argv[] = {"systemd-analyze", "calendar", base.c_str(), calendar_event.c_str(),
-                          nullptr};
-    char* output = nullptr;
-    gint status = -1;
-    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH,
-                             nullptr, nullptr, &output, nullptr, &status, nullptr));
-    const std::string analysed = output;
-    g_free(output);
+    const AlarmUnitFiles files(RunningProgramPath());
+    ASSERT_FALSE(files.Write(row.wake_at, true));
+    const std::string text = Read(TimerFile());
+    const std::size_t from = text.find("\nOnCalendar=");
+    ASSERT_NE(from, std::string::npos) << text;
+    const std::size_t start = from + std::string("\nOnCalendar=").size();
+    const std::string calendar_event = text.substr(start, text.find('\n', start) - start);
+    const auto [status, analysed] =
+        RunCommand({"systemd-analyze", "calendar",
+                    "--base-time=@" + std::to_string(row.wake_at - 86400), calendar_event});
     EXPECT_NE(analysed.find(std::string("Next elapse: ") + row.local_elapse), std::string::npos)
         << calendar_event << " read as:\n"
         << analysed;
   }
 }
 
-TEST_F(ServiceManagerWakeTimerTest, ArmingAgainReplacesTheTimer) {
+TEST_F(ServiceManagerWakeTimerTest, ArmingAgainMovesTheTimer) {
   StartManager();
-  ServiceManagerWakeTimer timer;
-  timer.Arm(Utc(2026, 12, 14, 6, 59, 0));
-  ASSERT_TRUE(AwaitReport(timer));
-  // The old unit is still loaded for a moment after its stop: the new start waits for the name.
-  timer.Arm(Utc(2026, 12, 15, 5, 29, 0));
-  auto report = AwaitReport(timer);
+  const auto timer = Open();
+  timer->Arm(Utc(2026, 12, 14, 6, 59, 0));
+  ASSERT_TRUE(AwaitReport(*timer));
+  timer->Arm(Utc(2026, 12, 15, 5, 29, 0));
+  auto report = AwaitReport(*timer);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed) << ToUtf8(report->reason).value_or("");
-  TimersBecome({{"tockwell-wake.timer", "active", "2026-12-15 05:29:00 UTC"}});
+  TimersBecome({{"tockwell-alarm.timer", "active", "2026-12-15 05:29:00 UTC"}});
 
   // Three changes before any answer: the last one counts, and it is reported once.
-  timer.Arm(Utc(2026, 12, 16, 5, 29, 0));
-  timer.Arm(Utc(2026, 12, 17, 5, 29, 0));
-  timer.Arm(Utc(2026, 12, 18, 5, 29, 0));
-  report = AwaitReport(timer);
+  timer->Arm(Utc(2026, 12, 16, 5, 29, 0));
+  timer->Arm(Utc(2026, 12, 17, 5, 29, 0));
+  timer->Arm(Utc(2026, 12, 18, 5, 29, 0));
+  report = AwaitReport(*timer);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed) << ToUtf8(report->reason).value_or("");
-  TimersBecome({{"tockwell-wake.timer", "active", "2026-12-18 05:29:00 UTC"}});
+  TimersBecome({{"tockwell-alarm.timer", "active", "2026-12-18 05:29:00 UTC"}});
   RunFor(std::chrono::milliseconds(300));
-  EXPECT_FALSE(timer.TakeReport());
+  EXPECT_FALSE(timer->TakeReport());
 }
 
-TEST_F(ServiceManagerWakeTimerTest, CancelAndClosingStopTheTimer) {
+// Switching the alarm off, in this clock or in the next one, stops and disables the timer and
+// removes its files; with nothing written there is nothing to ask.
+TEST_F(ServiceManagerWakeTimerTest, CancelRemovesTheTimerAndItsFilesAlsoOneOfAnEarlierClock) {
   StartManager();
   {
-    ServiceManagerWakeTimer timer;
-    timer.Arm(Utc(2026, 12, 14, 6, 59, 0));
-    ASSERT_TRUE(AwaitReport(timer));
-    timer.Cancel();
-    TimersBecome({});
-    timer.Cancel();
+    const auto timer = Open();
+    timer->Arm(Utc(2026, 12, 14, 6, 59, 0));
+    ASSERT_TRUE(AwaitReport(*timer));
+  }
+  const std::size_t earlier = ManagerCalls().size();
+  const auto timer = Open();
+  timer->Cancel();
+  TimersBecome({});
+  EXPECT_TRUE(RunUntil([&] { return !fs::exists(TimerFile()); })) << "the timer's file stayed";
+  EXPECT_FALSE(fs::exists(ServiceFile()));
+  EXPECT_FALSE(fs::is_symlink(EnabledLink()));
+  timer->Cancel();
+  RunFor(std::chrono::milliseconds(200));
+  const std::vector<std::string> methods = Methods(ManagerCalls());
+  // The bus connection is the process's: its calls include those of the first clock.
+  EXPECT_EQ(std::vector<std::string>(methods.begin() + static_cast<long>(earlier), methods.end()),
+            (std::vector<std::string>{"Subscribe", "StopUnit tockwell-alarm.timer",
+                                      "DisableUnitFiles tockwell-alarm.timer", "Reload"}));
 
-    timer.Arm(Utc(2026, 12, 15, 6, 59, 0));
-    ASSERT_TRUE(AwaitReport(timer));
-    TimersBecome({{"tockwell-wake.timer", "active", "2026-12-15 06:59:00 UTC"}});
+  // Cancelled before the manager answered an arm, and closed before the disable's answer.
+  {
+    const auto quick = Open();
+    quick->Arm(Utc(2026, 12, 16, 6, 59, 0));
+    quick->Cancel();
+    RunFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(quick->TakeReport());
+    quick->Arm(Utc(2026, 12, 17, 6, 59, 0));
+    ASSERT_TRUE(AwaitReport(*quick));
+    quick->Cancel();
   }
   TimersBecome({});
-
-  // Cancelled before the bus was there, and before the manager answered an arm.
-  ServiceManagerWakeTimer timer;
-  timer.Arm(Utc(2026, 12, 16, 6, 59, 0));
-  timer.Cancel();
-  RunFor(std::chrono::milliseconds(300));
-  EXPECT_FALSE(timer.TakeReport());
-  TimersBecome({});
+  EXPECT_FALSE(fs::exists(TimerFile()));
 }
 
-TEST_F(ServiceManagerWakeTimerTest, RefusalLikeSystemd252IsReportedOncePerArm) {
+// systemd before 254 fails the start of a user's timer that would wake the computer: the timer
+// is written again without the wake, still starts the clock, and the refusal to wake is told.
+TEST_F(ServiceManagerWakeTimerTest, RefusedWakeLikeSystemd252StillStartsTheClock) {
   StartManager({"--refuse-wake"});
-  ServiceManagerWakeTimer timer;
+  const auto timer = Open();
   for (const TimePoint wake_at : {Utc(2026, 12, 14, 6, 59, 0), Utc(2026, 12, 15, 6, 59, 0)}) {
-    timer.Arm(wake_at);
-    const auto report = AwaitReport(timer);
+    timer->Arm(wake_at);
+    const auto report = AwaitReport(*timer);
     ASSERT_TRUE(report);
     EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);
-    // The failed timer went away, so the second arm is refused for the same reason and not for
-    // a name still taken.
     EXPECT_EQ(ToUtf8(report->reason).value_or(""),
-              "the service manager could not start the wake-up timer (failed); systemd lets a "
-              "user's timers wake the computer from version 254 on");
+              "systemd lets a user's timers wake the computer from version 254 on; the clock is "
+              "still started for its alarm while the computer is on");
+    EXPECT_TRUE(timer->OutlivesTheClock());
+    EXPECT_EQ(Read(TimerFile()).find("WakeSystem"), std::string::npos);
+    TimersBecome({{"tockwell-alarm.timer", "active", AlarmUnitFiles::CalendarEvent(wake_at)}});
     RunFor(std::chrono::milliseconds(200));
-    EXPECT_FALSE(timer.TakeReport());
+    EXPECT_FALSE(timer->TakeReport());
   }
-  TimersBecome({});
+  std::vector<std::string> restarts = Methods(ManagerCalls());
+  std::erase_if(restarts, [](const std::string& call) { return !call.starts_with("Restart"); });
+  EXPECT_EQ(restarts.size(), 3u) << "the second arm knows the wake is refused";
 }
 
-TEST(ServiceManagerWakeTimerWithoutManager, IsRefusedWithTheBusReason) {
-  ServiceManagerWakeTimer timer;
+TEST(ServiceManagerWakeTimerWithoutManager, IsRefusedWithTheReasonAndSaysTheAlarmIsNotHeld) {
+  const testing::TempConfigDir config;
+  ServiceManagerWakeTimer timer(RunningProgramPath());
   timer.Arm(1'800'000'000);
   const auto report = AwaitReport(timer);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);
   const std::string reason = ToUtf8(report->reason).value_or("");
-  EXPECT_EQ(reason.rfind("the service manager did not take the wake-up timer: ", 0), 0u) << reason;
+  EXPECT_EQ(reason.rfind("the service manager did not take the alarm's timer: ", 0), 0u) << reason;
   EXPECT_NE(reason.find("org.freedesktop.systemd1"), std::string::npos) << reason;
+  EXPECT_FALSE(timer.OutlivesTheClock());
 }
 
 }  // namespace

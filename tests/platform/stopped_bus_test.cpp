@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "private_bus.h"
+#include "running_program.h"
 #include "screen_saver_hold.h"
 #include "service_manager_wake_timer.h"
+#include "temp_config_dir.h"
 
 namespace tockwell {
 namespace {
@@ -52,6 +54,7 @@ void FillTheOutgoingQueue() {
 // saver inhibited. Its close sends the stop or the release and waits for it to be written, which
 // on a bus that stopped reading could be for ever, and the program's save and exit with it.
 TEST(StoppedBusTest, ClosingARequestDoesNotWaitForTheBusAndItsLastCallGoesOutWhenTheBusWakes) {
+  const testing::TempConfigDir config;
   struct Row {
     const char* name;
     const char* fake;
@@ -63,7 +66,12 @@ TEST(StoppedBusTest, ClosingARequestDoesNotWaitForTheBusAndItsLastCallGoesOutWhe
   const Row rows[] = {
       {"wake timer", "fake_service_manager.py",
        [] {
-         auto timer = std::make_shared<ServiceManagerWakeTimer>();
+         // Its close keeps the timer: the last call is the removal of one switched off.
+         auto timer = std::shared_ptr<ServiceManagerWakeTimer>(
+             new ServiceManagerWakeTimer(RunningProgramPath()), [](ServiceManagerWakeTimer* t) {
+               t->Cancel();
+               delete t;
+             });
          timer->Arm(1'800'000'000);
          std::optional<WakeTimer::Report> report;
          EXPECT_TRUE(RunUntil([&] { return (report = timer->TakeReport()).has_value(); }));

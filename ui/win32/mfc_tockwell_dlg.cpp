@@ -292,6 +292,10 @@ void CMFCTockwellDlg::ShowCannotWake(const std::u16string& message) {
   MessageBoxW(window_, ToWide(message).c_str(), kApplicationName, MB_OK | MB_ICONWARNING);
 }
 
+// Not told yet: the waitable timer ends with the program, so every close with the alarm on would
+// ask, and a box at a close may hold up a log-out. The Task Scheduler's task is to hold it.
+void CMFCTockwellDlg::ShowAlarmNotHeld(const std::u16string&) {}
+
 // Windows shows no notice of a snooze: the window menu's entry and the next ring say it.
 void CMFCTockwellDlg::SnoozeChanged(const std::optional<LocalTimeFields>&) {}
 

@@ -64,6 +64,7 @@ class CMFCTockwellDlg final : private ClockView {
   void AlarmStopped() override;
   void ShowMissedAlarm(const std::u16string& message) override;
   void ShowCannotWake(const std::u16string& message) override;
+  void ShowAlarmNotHeld(const std::u16string& message) override;
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override;
   void ShowAbout() override;
   void MenuChanged() override;

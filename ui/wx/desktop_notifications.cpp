@@ -39,7 +39,7 @@ DesktopNotifications::DesktopNotifications(ActionHandler on_action)
 DesktopNotifications::~DesktopNotifications() {
   // A notification whose window is gone could only offer buttons that do nothing.
   for (const auto& [slot, shown] : shown_) {
-    if (shown.id != 0) {
+    if (shown.id != 0 && !shown.notice.outlives_the_window) {
       Close(shown.id);
     }
   }

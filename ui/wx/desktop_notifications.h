@@ -25,7 +25,7 @@ namespace tockwell {
 class DesktopNotifications final {
  public:
   // Each slot shows at most one notification; posting again replaces it.
-  enum class Slot { kAlarm, kMissedAlarm, kCannotWake };
+  enum class Slot { kAlarm, kMissedAlarm, kCannotWake, kAlarmNotHeld };
   enum class Urgency : unsigned char { kLow = 0, kNormal = 1, kCritical = 2 };
   struct Notice {
     std::string summary;
@@ -33,6 +33,8 @@ class DesktopNotifications final {
     // Key and label of each button the server may show.
     std::vector<std::pair<std::string, std::string>> actions;
     Urgency urgency = Urgency::kNormal;
+    // Left on the desktop when the window closes: it is about the time after.
+    bool outlives_the_window = false;
   };
   // The token, empty without one, is the server's leave for the window to come forward.
   using ActionHandler = std::function<void(Slot slot, const std::string& action,

@@ -348,6 +348,17 @@ void CMFCTockwellDlg::ShowCannotWake(const std::u16string& message) {
                        .urgency = DesktopNotifications::Urgency::kNormal});
 }
 
+// Posted as the window closes, perhaps for a log-out: a notification holds up nothing, and its
+// message is for the hours after, so no button and no close with the window.
+void CMFCTockwellDlg::ShowAlarmNotHeld(const std::u16string& message) {
+  notifications_.Post(DesktopNotifications::Slot::kAlarmNotHeld,
+                      {.summary = "The alarm will not ring while Tockwell is closed",
+                       .body = ToWx(message).utf8_string(),
+                       .actions = {},
+                       .urgency = DesktopNotifications::Urgency::kNormal,
+                       .outlives_the_window = true});
+}
+
 void CMFCTockwellDlg::OnNotificationAction(DesktopNotifications::Slot slot,
                                            const std::string& action,
                                            const std::string& activation_token) {

@@ -63,6 +63,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void ShowMissedAlarm(const std::u16string& message) override;
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override;
   void ShowCannotWake(const std::u16string& message) override;
+  void ShowAlarmNotHeld(const std::u16string& message) override;
   void ShowAbout() override;
   void MenuChanged() override;
   void CallForAttention();

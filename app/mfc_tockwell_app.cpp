@@ -7,7 +7,6 @@
 #include <wx/log.h>
 
 #ifdef __WXGTK__
-#include <pango/pangocairo.h>
 #endif
 
 #include "alarm_settings.h"
@@ -49,12 +48,6 @@ CMFCTockwellApp::CMFCTockwellApp()
 #endif
   // Before the toolkit starts and takes it.
   launch_token_ = TakeLaunchToken();
-#ifdef __WXGTK__
-  // Pango reads the font configuration on a thread of its own once the font map exists. Made
-  // here, that runs beside the toolkit's start and the theme's parsing; made by the first
-  // control, it held up the window while the controls waited for it.
-  pango_cairo_font_map_get_default();
-#endif
   Bind(wxEVT_QUERY_END_SESSION, &CMFCTockwellApp::OnEndSession, this);
   Bind(wxEVT_END_SESSION, &CMFCTockwellApp::OnEndSession, this);
 }
@@ -82,9 +75,9 @@ bool CMFCTockwellApp::OnInit() {
 
 int CMFCTockwellApp::OnRun() {
   try {
-    if (!instance_) {
-      ClaimSingleInstance();
-    }
+    // Claimed once the toolkit has started, never beside its start: a thread of GLib's that
+    // reads the environment while GTK sets up the process's environment and locale can crash it.
+    ClaimSingleInstance();
     if (instance_->role() == SingleInstance::Role::kSecond) {
       // The running clock rings the alarm itself; raising it at night would only startle.
       if (started_for_alarm_) {

@@ -23,10 +23,6 @@ class CMFCTockwellApp final : public wxApp {
  public:
   CMFCTockwellApp();
 
-  // Asks the session bus for the clock's name before the toolkit starts, so that the answer
-  // comes while it does. The program calls it; a test that only creates windows does not.
-  void ClaimSingleInstance();
-
   bool OnInit() override;
   int OnRun() override;
   // Reports an error that left an event handler and lets the window carry on.
@@ -36,6 +32,8 @@ class CMFCTockwellApp final : public wxApp {
   void RequestTermination();
 
  private:
+  // Asks the session bus for the clock's name: one clock per session.
+  void ClaimSingleInstance();
   void ContinueTermination();
   void OnEndSession(wxCloseEvent& event);
 

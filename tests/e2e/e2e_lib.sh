@@ -60,7 +60,7 @@ fi
 # True when the process shows a window with exactly this title (on Wayland).
 shows_window() {  # title pid
   # Read whole before grep looks: with pipefail, a grep that stops early fails the writer.
-  grep -qxF -- "$1" <<<"$(timeout 10 "$atspi_tool" "$2" windows 2>/dev/null | cut -d'|' -f2-)"
+  grep -qxF -- "$1" <<<"$(timeout 10 "$atspi_tool" "$2" windows 2>/dev/null | cut -d'|' -f2)"
 }
 
 # The id of the visible window with exactly this title, of the given process if one is named,
@@ -158,6 +158,15 @@ start_clock() {
     echo "note: the toolkit could not open the display; starting the clock again" >&2
   done
   window=$(wait_window "Tockwell v1.08" "$clock")
+  if on_wayland; then
+    # Keys typed before the compositor hands the new window the keyboard are lost.
+    local deadline=$((SECONDS + 20))
+    until grep -qxF "Tockwell v1.08|active" <<<"$(timeout 10 "$atspi_tool" "$clock" windows 2>/dev/null |
+      cut -d'|' -f2-)"; do
+      ((SECONDS < deadline)) || fail "the clock's window never got the keyboard"
+      sleep 0.1
+    done
+  fi
   # Keys go where the pointer is when no window manager hands out the focus.
   timeout 5 xdotool mousemove --window "$window" 20 20
   timeout 5 xdotool windowfocus "$window"

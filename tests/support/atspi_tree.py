@@ -4,7 +4,8 @@
     atspi_tree.py PID              one line per object of the program's windows:
                                    role|name|relations|states|x,y,width,height
     atspi_tree.py PID press NAME   performs the first action of the push button NAME
-    atspi_tree.py PID windows      one line per window that shows: role|name
+    atspi_tree.py PID windows      one line per window that shows: role|name|active (when it
+                                   has the keyboard)
     atspi_tree.py PID layout NAME  the window NAME as JSON: its client area and each control's
                                    box inside it, in the window's own pixels
 
@@ -79,7 +80,8 @@ def main():
     if sys.argv[2:3] == ["windows"]:
         for window in application:
             if window is not None and showing(window):
-                print(f"{window.getRoleName()}|{window.name}")
+                active = window.getState().contains(pyatspi.STATE_ACTIVE)
+                print(f"{window.getRoleName()}|{window.name}|{'active' if active else ''}")
         return
     if sys.argv[2:3] == ["layout"]:
         for window in application:

@@ -1,4 +1,5 @@
 #include "autostart_login_start.h"
+#include "file_text.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
@@ -19,13 +20,6 @@ namespace tockwell {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // desktop-file-validate's verdict: empty when it finds nothing at all to say.
 std::string Validate(const fs::path& entry) {
@@ -55,8 +49,9 @@ TEST_F(AutostartLoginStartTest, EnableWritesAValidEntryThatStartsThisProgram) {
   ASSERT_TRUE(fs::exists(Entry()));
   EXPECT_EQ(Validate(Entry()), "");
   const fs::path self = fs::read_symlink("/proc/self/exe");
-  EXPECT_NE(Read(Entry()).find("\nExec=\"" + self.string() + "\"\n"), std::string::npos)
-      << Read(Entry());
+  EXPECT_NE(testing::ReadFileText(Entry()).find("\nExec=\"" + self.string() + "\"\n"),
+            std::string::npos)
+      << testing::ReadFileText(Entry());
   EXPECT_TRUE(login_start->Enabled());
   // Only the entry itself is left in the folder: the temporary file was renamed over it.
   EXPECT_EQ(std::distance(fs::directory_iterator(Entry().parent_path()), {}), 1);
@@ -121,15 +116,16 @@ TEST_F(AutostartLoginStartTest, PathsWithSpecialCharactersLaunchThatProgramOrAre
     EXPECT_FALSE(AutostartLoginStart(config_.root() / "clock").Enabled());
 
     GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(Entry().c_str());
-    ASSERT_NE(info, nullptr) << Read(Entry());
+    ASSERT_NE(info, nullptr) << testing::ReadFileText(Entry());
     GError* error = nullptr;
     EXPECT_TRUE(g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error))
         << (error != nullptr ? error->message : "");
     g_clear_error(&error);
     g_object_unref(info);
     // The program starts in milliseconds; the bound is for a busy machine.
-    EXPECT_TRUE(testing::RunUntil([&] { return fs::exists(heard) && !Read(heard).empty(); }));
-    EXPECT_EQ(Read(heard), program.string());
+    EXPECT_TRUE(testing::RunUntil(
+        [&] { return fs::exists(heard) && !testing::ReadFileText(heard).empty(); }));
+    EXPECT_EQ(testing::ReadFileText(heard), program.string());
   }
 }
 
@@ -180,7 +176,7 @@ TEST_F(AutostartLoginStartTest, LinkedEntryStaysALinkAndTheFileItLeadsToTakesThe
     login_start->Enable();
     ASSERT_TRUE(fs::is_symlink(Entry()));
     EXPECT_EQ(fs::read_symlink(Entry()), link);
-    EXPECT_TRUE(login_start->Enabled()) << Read(file);
+    EXPECT_TRUE(login_start->Enabled()) << testing::ReadFileText(file);
     EXPECT_EQ(Validate(file), "");
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
@@ -192,7 +188,8 @@ TEST_F(AutostartLoginStartTest, LinkedEntryStaysALinkAndTheFileItLeadsToTakesThe
     EXPECT_EQ(fs::read_symlink(Entry()), link);
     EXPECT_FALSE(login_start->Enabled());
     EXPECT_EQ(Validate(file), "");
-    EXPECT_NE(Read(file).find("\nHidden=true\n"), std::string::npos) << Read(file);
+    EXPECT_NE(testing::ReadFileText(file).find("\nHidden=true\n"), std::string::npos)
+        << testing::ReadFileText(file);
 
     login_start->Enable();
     EXPECT_TRUE(login_start->Enabled());
@@ -263,7 +260,7 @@ TEST_F(AutostartLoginStartTest, EntryChangedElsewhereIsSeenAsTheSystemSeesIt) {
        false},
       {"switched off in GNOME",
        [](const fs::path& entry) {
-         std::string text = Read(entry);
+         std::string text = testing::ReadFileText(entry);
          text.replace(text.find("X-GNOME-Autostart-enabled=true"), 30,
                       "X-GNOME-Autostart-enabled=false");
          std::ofstream(entry) << text;
@@ -271,7 +268,7 @@ TEST_F(AutostartLoginStartTest, EntryChangedElsewhereIsSeenAsTheSystemSeesIt) {
        false},
       {"another program",
        [](const fs::path& entry) {
-         std::string text = Read(entry);
+         std::string text = testing::ReadFileText(entry);
          text.replace(text.find("Exec="), 5, "Exec=/usr/bin/other ");
          std::ofstream(entry) << text;
        },
@@ -280,7 +277,7 @@ TEST_F(AutostartLoginStartTest, EntryChangedElsewhereIsSeenAsTheSystemSeesIt) {
        [](const fs::path& entry) {
          const fs::path link = entry.parent_path() / "link-to-clock";
          fs::create_symlink(fs::read_symlink("/proc/self/exe"), link);
-         std::string text = Read(entry);
+         std::string text = testing::ReadFileText(entry);
          const auto start = text.find("Exec=");
          text.replace(start, text.find('\n', start) - start, "Exec=" + link.string() + " --x");
          std::ofstream(entry) << text;

@@ -1,4 +1,5 @@
 #include "service_manager_wake_timer.h"
+#include "file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -103,13 +104,6 @@ std::vector<std::string> Methods(const std::vector<Call>& calls) {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // What a command printed on both streams, and its exit status.
 std::pair<int, std::string> RunCommand(const std::vector<std::string>& command) {
   std::vector<char*> argv;
@@ -201,17 +195,17 @@ TEST_F(ServiceManagerWakeTimerTest, AsksForAnEnabledTimerThatStartsTheClockAndOu
             std::string::npos)
       << "the clock started by the manager must find this session's bus: " << environment;
 
-  const std::string timer_text = Read(TimerFile());
+  const std::string timer_text = testing::ReadFileText(TimerFile());
   for (const char* line :
        {"\nOnCalendar=2026-12-14 06:59:00 UTC\n", "\nAccuracySec=1s\n", "\nPersistent=true\n",
         "\nWakeSystem=true\n", "\nWantedBy=timers.target\n"}) {
     EXPECT_NE(timer_text.find(line), std::string::npos) << line << "not in:\n" << timer_text;
   }
-  EXPECT_NE(Read(ServiceFile())
+  EXPECT_NE(testing::ReadFileText(ServiceFile())
                 .find("\nExecStart=\"" + RunningProgramPath().string() +
                       "\" --alarm=" + std::to_string(Utc(2026, 12, 14, 6, 59, 0)) + "\n"),
             std::string::npos)
-      << Read(ServiceFile());
+      << testing::ReadFileText(ServiceFile());
   EXPECT_TRUE(fs::is_symlink(EnabledLink()));
   struct stat status {};
   ASSERT_EQ(::stat(TimerFile().c_str(), &status), 0);
@@ -294,7 +288,7 @@ TEST_F(ServiceManagerWakeTimerTest, CalendarEventIsTheInstantInAnyZone) {
     const tockwell::testing::TimeZoneGuard zone(row.zone);
     const AlarmUnitFiles files(RunningProgramPath());
     ASSERT_FALSE(files.Write(row.wake_at, true));
-    const std::string text = Read(TimerFile());
+    const std::string text = testing::ReadFileText(TimerFile());
     const std::size_t from = text.find("\nOnCalendar=");
     ASSERT_NE(from, std::string::npos) << text;
     const std::size_t start = from + std::string("\nOnCalendar=").size();
@@ -384,7 +378,7 @@ TEST_F(ServiceManagerWakeTimerTest, RefusedWakeLikeSystemd252StillStartsTheClock
               "systemd lets a user's timers wake the computer from version 254 on; the clock is "
               "still started for its alarm while the computer is on");
     EXPECT_TRUE(timer->OutlivesTheClock());
-    EXPECT_EQ(Read(TimerFile()).find("WakeSystem"), std::string::npos);
+    EXPECT_EQ(testing::ReadFileText(TimerFile()).find("WakeSystem"), std::string::npos);
     TimersBecome({{"tockwell-alarm.timer", "active", AlarmUnitFiles::CalendarEvent(wake_at)}});
     RunFor(std::chrono::milliseconds(200));
     EXPECT_FALSE(timer->TakeReport());

@@ -1,0 +1,36 @@
+#include "translation.h"
+
+#include <utility>
+
+namespace tockwell {
+namespace {
+
+Translator& Process() {
+  static Translator translator;
+  return translator;
+}
+
+}  // namespace
+
+void SetProcessTranslator(Translator translator) {
+  Process() = std::move(translator);
+}
+
+const Translator& ProcessTranslator() {
+  return Process();
+}
+
+std::u16string Tr(std::u16string_view english) {
+  return Process().Translate(english);
+}
+
+std::u16string TrN(std::u16string_view singular, std::u16string_view plural, std::uint64_t n) {
+  return Process().TranslatePlural(singular, plural, n);
+}
+
+std::u16string TrNIn(std::string_view language, std::u16string_view singular,
+                     std::u16string_view plural, std::uint64_t n) {
+  return Process().TranslatePluralIn(language, singular, plural, n);
+}
+
+}  // namespace tockwell

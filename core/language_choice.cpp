@@ -147,8 +147,8 @@ std::vector<std::string> CatalogNamesFor(const std::vector<std::string>& languag
   return names;
 }
 
-std::optional<std::string> ChooseLanguage(const std::vector<std::string>& wanted,
-                                          const std::vector<std::string>& offered) {
+std::optional<LanguageMatch> ChooseLanguage(const std::vector<std::string>& wanted,
+                                            const std::vector<std::string>& offered) {
   for (const std::string& language : wanted) {
     const std::string exact = Normalised(language);
     const std::string primary = PrimaryOf(language);
@@ -159,13 +159,13 @@ std::optional<std::string> ChooseLanguage(const std::vector<std::string>& wanted
         std::find_if(offered.begin(), offered.end(),
                      [&](const std::string& offer) { return Normalised(offer) == exact; });
     if (same_variant != offered.end()) {
-      return *same_variant;
+      return LanguageMatch{.wanted = language, .offered = *same_variant};
     }
     const auto same_language =
         std::find_if(offered.begin(), offered.end(),
                      [&](const std::string& offer) { return PrimaryOf(offer) == primary; });
     if (same_language != offered.end()) {
-      return *same_language;
+      return LanguageMatch{.wanted = language, .offered = *same_language};
     }
   }
   return std::nullopt;

@@ -29,9 +29,13 @@ std::vector<std::string> LanguagesOfEnvironment(const EnvironmentLookup& lookup)
 std::vector<std::string> CatalogNamesFor(const std::vector<std::string>& languages);
 
 // What a voice should speak: of the languages wanted, most wanted first, the first that one of
-// those offered speaks, as the offered name. An offer of the very variant ("pt-br" for "pt_BR")
-// comes before another of the same language ("pt-pt"), which comes before none.
-std::optional<std::string> ChooseLanguage(const std::vector<std::string>& wanted,
-                                          const std::vector<std::string>& offered);
+// those offered is, as both name it. An offer of the very variant ("pt-br" for "pt_BR") comes
+// before another of the same language ("pt-pt"), which comes before none.
+struct LanguageMatch {
+  std::string wanted;
+  std::string offered;
+};
+std::optional<LanguageMatch> ChooseLanguage(const std::vector<std::string>& wanted,
+                                            const std::vector<std::string>& offered);
 
 }  // namespace tockwell

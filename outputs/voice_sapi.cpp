@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "language_choice.h"
 #include "tockwell_error.h"
 #include "voice_announcer.h"
 
@@ -89,7 +90,14 @@ struct VoiceAnnouncer::Impl {
   Impl() { Check(voice->SetVoice(voice_token.get()), "Selecting the default voice"); }
 };
 
-VoiceAnnouncer::VoiceAnnouncer() : impl_(std::make_unique<Impl>()) {}
+// The default voice whatever the languages: choosing a token by its Language attribute is still
+// to come on Windows, and until then the clock words the sentence in English for it.
+VoiceAnnouncer::VoiceAnnouncer(const std::vector<std::string>&) : impl_(std::make_unique<Impl>()) {}
+
+const std::string& VoiceAnnouncer::language() const {
+  static const std::string english(kEnglish);
+  return english;
+}
 
 VoiceAnnouncer::~VoiceAnnouncer() = default;
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text.h"
+
 namespace tockwell {
 namespace {
 
@@ -22,6 +24,11 @@ const Translator& ProcessTranslator() {
 
 std::u16string Tr(std::u16string_view english) {
   return Process().Translate(english);
+}
+
+std::string TrUtf8(std::u16string_view english) {
+  // A catalog's text came from UTF-8 and the code's own is valid: neither holds a lone surrogate.
+  return ToUtf8(Tr(english)).value_or(std::string());
 }
 
 std::u16string TrN(std::u16string_view singular, std::u16string_view plural, std::uint64_t n) {

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "system_error_text.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace tockwell {
 namespace {
@@ -36,7 +38,8 @@ void WaitableWakeTimer::Arm(TimePoint wake_at) {
   if (!timer_) {
     timer_.reset(calls_.create());
     if (!timer_) {
-      report_ = Refused(u"no wake-up timer could be made: " + SystemErrorText(::GetLastError()));
+      const std::u16string words = SystemErrorText(::GetLastError());
+      report_ = Refused(FormatText(Tr(u"no wake-up timer could be made: %s"), {words}));
       return;
     }
   }
@@ -44,11 +47,12 @@ void WaitableWakeTimer::Arm(TimePoint wake_at) {
   const BOOL set = calls_.set(timer_.get(), DueTime(wake_at), TRUE);
   const DWORD error = ::GetLastError();
   if (!set) {
-    report_ = Refused(u"the wake-up timer could not be set: " + SystemErrorText(error));
+    report_ = Refused(
+        FormatText(Tr(u"the wake-up timer could not be set: %s"), {SystemErrorText(error)}));
   } else if (error == ERROR_NOT_SUPPORTED || error == kResumeIgnored) {
     // Set, but it will not bring the computer out of sleep: Windows documents the first answer,
     // the second is the system's own status for it (Wine gives it).
-    report_ = Refused(u"this computer does not let a timer wake it");
+    report_ = Refused(Tr(u"this computer does not let a timer wake it"));
   } else {
     report_ = Report{.outcome = Outcome::kArmed, .reason = {}};
   }

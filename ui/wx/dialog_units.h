@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <wx/window.h>
 
 namespace tockwell {
@@ -14,6 +16,12 @@ inline int DluX(const wxWindow* window, int width) {
 }
 inline int DluY(const wxWindow* window, int height) {
   return Dlu(window, 0, height).y;
+}
+
+// A control of the template's size, wider where its text needs more room than the template
+// gave the English one: a translation is often longer. A height of -1 is the control's own.
+inline void KeepTemplateSize(wxWindow* control, wxSize size) {
+  control->SetMinSize(wxSize(std::max(size.x, control->GetBestSize().x), size.y));
 }
 
 }  // namespace tockwell

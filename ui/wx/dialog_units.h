@@ -18,10 +18,13 @@ inline int DluY(const wxWindow* window, int height) {
   return Dlu(window, 0, height).y;
 }
 
-// A control of the template's size, wider where its text needs more room than the template
-// gave the English one: a translation is often longer. A height of -1 is the control's own.
+// A control of the template's size, larger where the platform or its text needs more room: a
+// translation is often longer than the English, and GTK's buttons are taller than 14 dialog
+// units. A height of -1 is the control's own.
 inline void KeepTemplateSize(wxWindow* control, wxSize size) {
-  control->SetMinSize(wxSize(std::max(size.x, control->GetBestSize().x), size.y));
+  const wxSize best = control->GetBestSize();
+  control->SetMinSize(wxSize(std::max(size.x, best.x),
+                             size.y == wxDefaultCoord ? size.y : std::max(size.y, best.y)));
 }
 
 }  // namespace tockwell

@@ -24,9 +24,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 TOCKWELL_RERUN_LOG=$(mktemp)
 export TOCKWELL_RERUN_LOG
 corpus=$(mktemp -d)
+catalogs=$(mktemp -d)
 report_reruns() {
   local status=$?
-  rm -rf "$corpus"
+  rm -rf "$corpus" "$catalogs"
   echo "== tests that needed a second run:"
   if [[ -s $TOCKWELL_RERUN_LOG ]]; then sed 's/^/  /' "$TOCKWELL_RERUN_LOG"; else echo "  none"; fi
   rm -f "$TOCKWELL_RERUN_LOG"
@@ -48,6 +49,19 @@ if ! build/fuzz/tests/fuzz/settings_fuzzer -max_total_time=15 -max_len=4096 "$co
   exit 1
 fi
 tail -1 build/fuzz/fuzz.log
+
+echo "== fuzzing the catalog reader (bounded)"
+CXX=clang++ TARGET=catalog_fuzzer configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=Debug \
+  -DTOCKWELL_BUILD_APP=OFF -DTOCKWELL_FUZZ=ON -DTOCKWELL_SANITIZE=ON
+for catalog in build/fuzz/share/locale/*/LC_MESSAGES/tockwell.mo; do
+  cp "$catalog" "$catalogs/$(basename "$(dirname "$(dirname "$catalog")")").mo"
+done
+if ! build/fuzz/tests/fuzz/catalog_fuzzer -max_total_time=10 -max_len=16384 "$catalogs" \
+  >build/fuzz/catalog-fuzz.log 2>&1; then
+  tail -40 build/fuzz/catalog-fuzz.log
+  exit 1
+fi
+tail -1 build/fuzz/catalog-fuzz.log
 
 if [[ -x scripts/test-windows.sh ]]; then
   echo "== tests: Windows build under Wine"

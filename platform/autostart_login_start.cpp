@@ -10,7 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <vector>
 
+#include "text.h"
 #include "text_format.h"
 #include "tockwell_error.h"
 #include "translation.h"
@@ -218,13 +220,29 @@ bool AutostartLoginStart::Enabled() const {
   return std::filesystem::equivalent(named, program_, error);
 }
 
+namespace {
+
+// The menu entry's comment, which the desktop shows beside the entry in its list of what starts
+// at log-in: in English, and in the user's language as the menu entry has it.
+std::string Comments() {
+  constexpr std::u16string_view kComment =
+      TrNoop(u"Shows the time, rings an alarm and speaks the whole hours");
+  std::string comments = "Comment=" + ToUtf8(kComment).value_or("") + "\n";
+  const std::vector<std::string> languages = ProcessTranslator().languages();
+  if (const std::u16string translated = Tr(kComment);
+      !languages.empty() && translated != kComment) {
+    comments += "Comment[" + languages.front() + "]=" + ToUtf8(translated).value_or("") + "\n";
+  }
+  return comments;
+}
+
+}  // namespace
+
 std::string AutostartLoginStart::EntryText(Start start) const {
   return std::string("[Desktop Entry]\n") +
          "Type=Application\n"
-         "Name=Tockwell\n"
-         "Comment=Shows the time, rings an alarm and speaks the whole hours\n"
-         "Exec=" +
-         ExecArgument(program_.string()) + "\n" +
+         "Name=Tockwell\n" +
+         Comments() + "Exec=" + ExecArgument(program_.string()) + "\n" +
          "Icon=tockwell\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n" +

@@ -19,6 +19,10 @@ done
 common=(--from-code=UTF-8 --add-comments=TRANSLATORS: --add-location=file
   --package-name=Tockwell --package-version="$version" --copyright-holder=Quillon
   --msgid-bugs-address=tockwell@quillon.org)
+# Written beside the output and renamed over it, so that the template is never seen half made.
+final=$output
+output=$(mktemp --suffix=.pot "$final.XXXXXX")
+trap 'rm -f "$output"' EXIT
 mapfile -t sources < <(find core clock outputs platform ui app -name '*.cpp' -o -name '*.h' |
   LC_ALL=C sort)
 xgettext "${common[@]}" --language=C++ --keyword --keyword=Tr --keyword=TrN:1,2 \
@@ -27,3 +31,5 @@ xgettext "${common[@]}" --language=C++ --keyword --keyword=Tr --keyword=TrN:1,2 
 xgettext "${common[@]}" --join-existing --language=Desktop --keyword --keyword=GenericName \
   --keyword=Comment --keyword=Keywords -o "$output" res/tockwell.desktop.in
 xgettext "${common[@]}" --join-existing --its="$its" -o "$output" res/tockwell.metainfo.xml.in
+chmod 644 "$output"
+mv "$output" "$final"

@@ -11,7 +11,7 @@ if [[ -z ${TOCKWELL_SESSION:-} ]]; then
   scripts/windows-deps.sh >/dev/null
   exec tests/support/session.sh "$0" "$@"
 fi
-jobs=$(nproc)
+jobs=${TOCKWELL_JOBS:-$(nproc)}
 mingw_deps=$(scripts/windows-deps.sh)
 
 build=build/windows

@@ -29,7 +29,10 @@ cleanup() {
 trap cleanup EXIT
 
 "$wineserver" -p
-"$wine" wineboot --init >/dev/null 2>&1
+# Plain wineboot: Wine boots a fresh server's prefix itself (wineboot --init) at its first
+# process, and a second --init starts a second service manager beside the first, whose service
+# starts (the Task Scheduler's too) then time out or find the service database locked.
+"$wine" wineboot >/dev/null 2>&1
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 windows_msi="Z:${msi//\//\\}"

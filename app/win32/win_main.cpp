@@ -18,8 +18,8 @@
 
 namespace {
 
-// The file picker's shell folders want COM on this thread; the voice enters the same
-// apartment again and leaves it balanced.
+// The file picker's shell folders want COM on this thread; the voice and the Task Scheduler's
+// calls enter the same apartment again and leave it balanced.
 class ComApartment {
  public:
   ComApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}

@@ -11,7 +11,8 @@ WakeTimer::Report Refused(std::u16string reason) {
   return {.outcome = WakeTimer::Outcome::kRefused, .reason = std::move(reason)};
 }
 
-// Windows keeps no words of its own for this answer of the Task Scheduler's.
+// The system's message table need not have words for this answer of the Task Scheduler's (Wine's
+// has none).
 std::u16string WordsFor(HRESULT result) {
   if (result == SCHED_E_SERVICE_NOT_RUNNING) {
     return u"the Task Scheduler service is not running";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 namespace tockwell {
@@ -96,12 +97,17 @@ AlarmTask::AlarmTask(std::wstring program, std::wstring user_sid)
       name_(L"Tockwell alarm (" + user_sid_ + L")") {}
 
 std::wstring AlarmTask::StartBoundary(TimePoint instant) {
+  // FILETIME counts from 1601; its steps must fit 63 bits.
+  if (instant < -kEpochOffsetSeconds ||
+      instant > std::numeric_limits<long long>::max() / kStepsPerSecond - kEpochOffsetSeconds) {
+    return {};
+  }
   const long long steps = (instant + kEpochOffsetSeconds) * kStepsPerSecond;
   FILETIME file{};
   file.dwLowDateTime = static_cast<DWORD>(steps & 0xFFFFFFFF);
   file.dwHighDateTime = static_cast<DWORD>(steps >> 32);
   SYSTEMTIME utc{};
-  if (steps < 0 || !::FileTimeToSystemTime(&file, &utc)) {
+  if (!::FileTimeToSystemTime(&file, &utc)) {
     return {};
   }
   wchar_t text[32];

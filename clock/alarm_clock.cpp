@@ -111,7 +111,7 @@ void AlarmClock::Initialise() {
   RememberAlarmTimeOfDay();
   ring_.Open(services_.open_sound());
   running_ = true;
-  ResumeSnoozeLeftWithTheSystem();
+  TakeUpTheRingStartedFor();
   if (!loaded_) {
     ShowErrorBox(LoadFailedMessage(loaded.reason));
   }
@@ -157,7 +157,7 @@ void AlarmClock::FollowWakeRequests(TimePoint instant) {
   }
 }
 
-void AlarmClock::ResumeSnoozeLeftWithTheSystem() {
+void AlarmClock::TakeUpTheRingStartedFor() {
   if (!services_.started_for) {
     return;
   }
@@ -166,6 +166,11 @@ void AlarmClock::ResumeSnoozeLeftWithTheSystem() {
       AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_).NextAfter(ring - 1);
   if (scheduled != ring) {
     ring_.ResumeSnooze(ring, settings_.sound_file);
+  } else if (*services_.started_for < WholeSeconds(services_.wall_clock())) {
+    // Started late (the computer woke late, or the start was made up after it was off): the
+    // seconds since the start the system was asked for count as unseen, and the first tick rings
+    // the alarm late or reports it missed.
+    last_seen_second_ = *services_.started_for;
   }
 }
 

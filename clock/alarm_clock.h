@@ -96,9 +96,10 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   void ShowMessage(const std::u16string& message) override;
 
   void FollowTimeZone(TimePoint instant);
-  // The system started this clock for a ring that is not the alarm's own: a snooze that the
-  // clock closed before left with it, which rings as if the clock had stayed.
-  void ResumeSnoozeLeftWithTheSystem();
+  // The system started this clock for a ring: one that is not the alarm's own is a snooze that
+  // the clock closed before left with it, which rings as if the clock had stayed; the alarm's own,
+  // started late, rings late or is reported missed as an unseen second is.
+  void TakeUpTheRingStartedFor();
   void RememberAlarmTimeOfDay();
   bool CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant);
   // The tick's alarm step alone, run as at `due`: a late ring, or a snoozed one.

@@ -1,12 +1,18 @@
 #include "execution_state_hold.h"
 #include "run_key_login_start.h"
 #include "system_requests.h"
-#include "waitable_wake_timer.h"
+#include "task_scheduler.h"
+#include "task_scheduler_wake_timer.h"
 
 namespace tockwell {
 
 std::unique_ptr<WakeTimer> OpenSystemWakeTimer() {
-  return std::make_unique<WaitableWakeTimer>();
+  std::wstring program = RunningProgramPath();
+  std::wstring user = CurrentUserSid();
+  if (program.empty() || user.empty()) {
+    return nullptr;
+  }
+  return std::make_unique<TaskSchedulerWakeTimer>(AlarmTask(std::move(program), std::move(user)));
 }
 
 std::unique_ptr<AwakeHold> OpenSystemAwakeHold() {

@@ -2,7 +2,8 @@
 # Cross-builds the Windows pieces with MinGW-w64 and runs their tests under Wine, in a private
 # prefix inside the build folder with one persistent wineserver, inside a private session (the
 # windows need a display, the program a sound server). Leaves no process behind.
-# Arguments go to CTest (for example -R windows_alarm_sound).
+# Arguments go to CTest (for example -R windows_alarm_sound). TOCKWELL_JOBS caps the parallel
+# jobs of the build and of CTest (all processors by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -z ${TOCKWELL_SESSION:-} ]]; then
@@ -11,7 +12,7 @@ if [[ -z ${TOCKWELL_SESSION:-} ]]; then
   scripts/windows-deps.sh >/dev/null
   exec tests/support/session.sh "$0" "$@"
 fi
-jobs=$(nproc)
+jobs=${TOCKWELL_JOBS:-$(nproc)}
 mingw_deps=$(scripts/windows-deps.sh)
 
 build=build/windows
@@ -35,7 +36,10 @@ trap 'exit 130' INT TERM HUP
 stop_wine
 "$wineserver" -p
 [[ -f $WINEPREFIX/system.reg ]] || echo "Preparing the Wine prefix in $WINEPREFIX"
-"$wine" wineboot --init >/dev/null 2>&1
+# Plain wineboot: Wine boots a fresh server's prefix itself (wineboot --init) at its first
+# process, and a second --init starts a second service manager beside the first, whose service
+# starts (the Task Scheduler's too) then time out or find the service database locked.
+"$wine" wineboot >/dev/null 2>&1
 # Without a window manager, Wine waits up to two seconds for one at every window that closes;
 # unmanaged windows close at once.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1

@@ -1,69 +1,64 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds twice (plain and sanitized) and runs every test,
-# then the Windows build under Wine. Leaves no process behind.
+# Installs what the tests need, then runs three tracks side by side, each in a private session
+# of its own (display, sound server, speech service, bus): the plain build and its tests, the
+# sanitized build and its tests, and the fuzzing followed by the Windows build under Wine. Most
+# of a test run waits for real seconds (an alarm, a snooze, a compositor), so two cores serve
+# the three at once. Each track's output goes to a log that is shown when the track ends; the
+# run fails when any track fails. Leaves no process behind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
 
 scripts/deps.sh build test package windows
 
-configure_and_build() {  # build-dir, extra cmake arguments...
-  local dir=$1
-  shift
-  # Warnings as errors for the project's own test run; a user's build only shows them.
-  cmake -S . -B "$dir" -G Ninja -DTOCKWELL_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs" ${TARGET:+--target "$TARGET"}
-}
-
-configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOCKWELL_SANITIZE=ON
-
+export TOCKWELL_JOBS=${TOCKWELL_JOBS:-$(nproc)}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+logs=$(mktemp -d)
 # A server test that passed only at its second run is listed at the very end, whatever happens.
-TOCKWELL_RERUN_LOG=$(mktemp)
-export TOCKWELL_RERUN_LOG
-corpus=$(mktemp -d)
-catalogs=$(mktemp -d)
-report_reruns() {
+export TOCKWELL_RERUN_LOG=$logs/reruns
+: >"$TOCKWELL_RERUN_LOG"
+tracks=()
+finish() {
   local status=$?
-  rm -rf "$corpus" "$catalogs"
+  trap - EXIT INT TERM
+  # An interrupted run takes its tracks (and their sessions) down with it.
+  for pid in "${tracks[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
   echo "== tests that needed a second run:"
   if [[ -s $TOCKWELL_RERUN_LOG ]]; then sed 's/^/  /' "$TOCKWELL_RERUN_LOG"; else echo "  none"; fi
-  rm -f "$TOCKWELL_RERUN_LOG"
+  rm -rf "$logs"
   return "$status"
 }
-trap report_reruns EXIT
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-for dir in build/release build/sanitize; do
-  echo "== tests: $dir"
-  tests/support/session.sh scripts/ctest-with-reruns.sh "$dir" -j "$jobs"
+start_track() {  # name, command...: runs the command in the background, its output in a log
+  local name=$1
+  shift
+  "$@" >"$logs/$name.log" 2>&1 &
+  tracks+=($!)
+  names+=("$name")
+  echo "== track $name started"
+}
+names=()
+start_track release scripts/test-linux.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+start_track sanitize scripts/test-linux.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug \
+  -DTOCKWELL_SANITIZE=ON
+start_track fuzz-windows bash -c 'scripts/fuzz.sh && scripts/test-windows.sh'
+
+failed=()
+started=$SECONDS
+for i in "${!tracks[@]}"; do
+  status=0
+  wait "${tracks[$i]}" || status=$?
+  echo "== track ${names[$i]}: $( ((status == 0)) && echo passed || echo "FAILED ($status)"), $((SECONDS - started)) s since the start"
+  cat "$logs/${names[$i]}.log"
+  ((status == 0)) || failed+=("${names[$i]}")
 done
-
-echo "== fuzzing the settings passes (bounded)"
-CXX=clang++ TARGET=settings_fuzzer configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=Debug \
-  -DTOCKWELL_BUILD_APP=OFF -DTOCKWELL_FUZZ=ON -DTOCKWELL_SANITIZE=ON
-if ! build/fuzz/tests/fuzz/settings_fuzzer -max_total_time=15 -max_len=4096 "$corpus" \
-  >build/fuzz/fuzz.log 2>&1; then
-  tail -40 build/fuzz/fuzz.log
+tracks=()
+if ((${#failed[@]} > 0)); then
+  echo "== failed tracks: ${failed[*]}" >&2
   exit 1
 fi
-tail -1 build/fuzz/fuzz.log
-
-echo "== fuzzing the catalog reader (bounded)"
-CXX=clang++ TARGET=catalog_fuzzer configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=Debug \
-  -DTOCKWELL_BUILD_APP=OFF -DTOCKWELL_FUZZ=ON -DTOCKWELL_SANITIZE=ON
-for catalog in build/fuzz/share/locale/*/LC_MESSAGES/tockwell.mo; do
-  cp "$catalog" "$catalogs/$(basename "$(dirname "$(dirname "$catalog")")").mo"
-done
-if ! build/fuzz/tests/fuzz/catalog_fuzzer -max_total_time=10 -max_len=16384 "$catalogs" \
-  >build/fuzz/catalog-fuzz.log 2>&1; then
-  tail -40 build/fuzz/catalog-fuzz.log
-  exit 1
-fi
-tail -1 build/fuzz/catalog-fuzz.log
-
-if [[ -x scripts/test-windows.sh ]]; then
-  echo "== tests: Windows build under Wine"
-  scripts/test-windows.sh
-fi
+echo "== all tracks passed"

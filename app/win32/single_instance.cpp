@@ -50,27 +50,29 @@ bool SingleInstance::TryClaim() {
   return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
 }
 
-bool SingleInstance::ActivateFirst() {
+bool SingleInstance::ReachFirst(SessionClockRequest request) {
   using std::chrono::steady_clock;
   const auto deadline = steady_clock::now() + kReachTimeout;
-  const UINT message = ComeForwardMessage();
+  const UINT message = SessionClockMessage();
   for (;;) {
     if (TryClaim()) {
       role_ = Role::kOnly;
       return false;
     }
     for (HWND window : ClockWindows()) {
-      // This start is the user's latest action, so it may hand the foreground on.
-      DWORD process = 0;
-      GetWindowThreadProcessId(window, &process);
-      AllowSetForegroundWindow(process);
+      if (request == SessionClockRequest::kComeForward) {
+        // This start is the user's latest action, so it may hand the foreground on.
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        AllowSetForegroundWindow(process);
+      }
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now());
       DWORD_PTR answer = 0;
-      if (SendMessageTimeoutW(window, message, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                              static_cast<UINT>(std::max<long long>(left.count(), 1)),
-                              &answer) != 0 &&
-          static_cast<LRESULT>(answer) == kCameForward) {
+      if (SendMessageTimeoutW(
+              window, message, static_cast<WPARAM>(request), 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+              static_cast<UINT>(std::max<long long>(left.count(), 1)), &answer) != 0 &&
+          static_cast<LRESULT>(answer) == kClockAnswered) {
         return true;
       }
     }

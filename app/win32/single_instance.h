@@ -5,10 +5,12 @@
 #include <memory>
 #include <type_traits>
 
+#include "session_clock.h"
+
 namespace tockwell {
 
 // One clock per Windows session: the first clock holds a named mutex in the session's namespace
-// for its whole run; a later start asks that clock's window to come forward instead of starting.
+// for its whole run; a later start tells that clock's window why it came instead of starting.
 // Without the mutex (it cannot be made) every start is a clock of its own, as before.
 class SingleInstance final {
  public:
@@ -24,10 +26,11 @@ class SingleInstance final {
   SingleInstance& operator=(const SingleInstance&) = delete;
 
   Role role() const { return role_; }
-  // Asks the clock that holds the mutex to show its window, for at most a few seconds. False,
-  // with the reason on stderr, when no clock window answered by then; false too when the other
-  // clock ended meanwhile, and this process then holds the mutex (role() is kOnly).
-  bool ActivateFirst();
+  // Tells the clock that holds the mutex why this start came (to bring its window forward, or
+  // only to find it running), for at most a few seconds. False, with the reason on stderr, when
+  // no clock window answered by then; false too when the other clock ended meanwhile, and this
+  // process then holds the mutex (role() is kOnly).
+  bool ReachFirst(SessionClockRequest request);
 
  private:
   struct HandleCloser {

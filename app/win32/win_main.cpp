@@ -3,10 +3,14 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <cstdio>
+#include <exception>
+
 #include "alarm_settings.h"
 #include "error_box.h"
 #include "local_time.h"
 #include "mfc_tockwell_dlg.h"
+#include "program_arguments.h"
 #include "program_devices.h"
 #include "registry_store.h"
 #include "single_instance.h"
@@ -14,8 +18,8 @@
 
 namespace {
 
-// The file picker's shell folders want COM on this thread; the voice enters the same
-// apartment again and leaves it balanced.
+// The file picker's shell folders want COM on this thread; the voice and the Task Scheduler's
+// calls enter the same apartment again and leave it balanced.
 class ComApartment {
  public:
   ComApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
@@ -31,13 +35,41 @@ class ComApartment {
   bool entered_;
 };
 
+// The uninstaller's last call for the user who removes the program: the Task Scheduler's task
+// would otherwise start a program that is gone, and the Run value name it at each log-in.
+int RemoveSystemRequests() {
+  const ComApartment com;
+  if (const auto timer = tockwell::OpenSystemWakeTimer()) {
+    timer->Cancel();
+  }
+  try {
+    if (const auto login_start = tockwell::OpenSystemLoginStart()) {
+      login_start->Disable();
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "MFCTockwell: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
-// The command line is not read: a start is a start, whatever it carries.
+// Of the command line only the Task Scheduler's start for the alarm and the uninstaller's switch
+// are read; any other start is a start, whatever it carries.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  const tockwell::ProgramArguments arguments = tockwell::ReadProgramArguments(GetCommandLineW());
+  if (arguments.remove_system_requests) {
+    return RemoveSystemRequests();
+  }
   // Held until the clock has closed and saved, so that a start during the save waits for it.
   tockwell::SingleInstance instance;
-  if (instance.role() == tockwell::SingleInstance::Role::kSecond && instance.ActivateFirst()) {
+  // A start for the alarm beside a running clock shows nothing: that clock rings it, and a window
+  // raised at night would only startle. A clock that does not answer gets one beside it.
+  if (instance.role() == tockwell::SingleInstance::Role::kSecond &&
+      instance.ReachFirst(arguments.started_for_alarm
+                              ? tockwell::SessionClockRequest::kStayAsItIs
+                              : tockwell::SessionClockRequest::kComeForward)) {
     return 0;
   }
   INITCOMMONCONTROLSEX controls{};
@@ -56,7 +88,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                 .open_sound = tockwell::OpenProgramSound,
                                 .open_wake_timer = tockwell::OpenSystemWakeTimer,
                                 .open_awake_hold = tockwell::OpenSystemAwakeHold,
-                                .open_login_start = tockwell::OpenSystemLoginStart});
+                                .open_login_start = tockwell::OpenSystemLoginStart,
+                                .started_for = arguments.started_for});
     window.DoModal();
     return 0;
   } catch (...) {

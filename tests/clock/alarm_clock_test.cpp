@@ -1237,23 +1237,35 @@ TEST_F(AlarmClockWakeTest, TheSystemsStartRequestIsAMinuteBeforeTheNextRingAndOu
   }
 }
 
-// The clock that the system started for a snooze left by a closed clock rings it; one started
-// for the alarm's own ring has no snooze to take up.
-TEST_F(AlarmClockWakeTest, AClockStartedForASnoozeLeftWithTheSystemRingsIt) {
+// The system starts the clock a minute before the ring it holds: a snooze that a closed clock left
+// with it, or the alarm's own. A start that came late (the computer woke late, or was off and the
+// start was made up at the next log-in) rings up to ten minutes late, and reports it missed later.
+TEST_F(AlarmClockWakeTest, AClockStartedForARingRingsItLateOrReportsItMissed) {
   const struct {
     const char* name;
     TimePoint started_for;
+    // When the clock started, and then its first tick.
+    TimePoint started_at;
     std::optional<TimePoint> snoozed_until;
     TimePoint tick;
     std::string expected;
   } rows[] = {
-      {"a snooze, on time", Local(7, 39, 0), Local(7, 40, 0), Local(7, 40, 0), "Start bell.mp3"},
-      {"a snooze, started late within ten minutes", Local(7, 39, 0), Local(7, 40, 0),
-       Local(7, 45, 0), "Start bell.mp3"},
-      {"a snooze, started too late", Local(7, 39, 0), Local(7, 40, 0), Local(7, 55, 0),
+      {"a snooze, on time", Local(7, 39, 0), Local(7, 39, 0), Local(7, 40, 0), Local(7, 40, 0),
+       "Start bell.mp3"},
+      {"a snooze, started late within ten minutes", Local(7, 39, 0), Local(7, 39, 0),
+       Local(7, 40, 0), Local(7, 45, 0), "Start bell.mp3"},
+      {"a snooze, started too late", Local(7, 39, 0), Local(7, 39, 0), Local(7, 40, 0),
+       Local(7, 55, 0),
        "ShowMissedAlarm The alarm of 07:40:00 was missed: the clock could not ring it at its "
        "time."},
-      {"the alarm's own ring", Local(7, 29, 0), std::nullopt, Local(7, 30, 0), "Start bell.mp3"},
+      {"the alarm's own ring", Local(7, 29, 0), Local(7, 29, 0), std::nullopt, Local(7, 30, 0),
+       "Start bell.mp3"},
+      {"the alarm's own ring, started late within ten minutes", Local(7, 29, 0), Local(7, 38, 0),
+       std::nullopt, Local(7, 38, 0), "Start bell.mp3"},
+      {"the alarm's own ring, started too late", Local(7, 29, 0), Local(7, 41, 0), std::nullopt,
+       Local(7, 41, 0),
+       "ShowMissedAlarm The alarm of 07:30:00 was missed: the clock could not ring it at its "
+       "time."},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -1261,7 +1273,7 @@ TEST_F(AlarmClockWakeTest, AClockStartedForASnoozeLeftWithTheSystemRingsIt) {
     ClockServices services = Services();
     services.started_for = row.started_for;
     clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
-    SetTime(row.started_for);
+    SetTime(row.started_at);
     clock_->Initialise();
     EXPECT_EQ(clock_->snoozed_until(), row.snoozed_until);
     const Calls calls = TickAt(row.tick);

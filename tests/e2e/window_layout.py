@@ -20,9 +20,13 @@ import sys
 # take the width of their text; a misplaced control is off by a row or more.
 TOLERANCE = 0.05
 # The program's own report of a failed wxWidgets check, and GTK's of a layout it cannot honour.
-# (The accessibility bridge complains of windows that close while it reads them: its words, not
-# the program's.)
 TOOLKIT_COMPLAINTS = ("MFCTockwell: ", "Gtk-CRITICAL", "Gtk-WARNING")
+# The accessibility bridge complains of windows that closed while it still lists them: each new
+# reader (every call of the test's reading tool) walks the bridge's list, whose closed labels
+# answer with no state (Atk) and closed containers with no children (GTK, through the container's
+# accessible). Traced to the bridge's walk, answering the test's own reads; a slow sanitized
+# build keeps the closed windows listed longest. Its words, not the program's.
+BRIDGE_COMPLAINTS = ("gtk_container_forall: assertion 'GTK_IS_CONTAINER (container)' failed",)
 
 
 def inside(box, area):
@@ -123,7 +127,8 @@ def main():
     problems = []
     for desktop, windows in desktops.items():
         complaints = [line for line in windows.pop("stderr").splitlines()
-                      if any(word in line for word in TOOLKIT_COMPLAINTS)]
+                      if any(word in line for word in TOOLKIT_COMPLAINTS)
+                      and not any(words in line for words in BRIDGE_COMPLAINTS)]
         problems += [f"{desktop}: the program wrote: {line}" for line in complaints]
     for desktop, windows in desktops.items():
         # "de-x11": a language's two letters first.

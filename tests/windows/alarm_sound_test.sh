@@ -92,6 +92,7 @@ report() {  # recording what
   read -r span sound gaps pitch < <(measure "$1")
   echo "$case_name: $outcome; $2 from first to last sound ${span} s, sound ${sound} s," \
     "gaps of 30 ms or more: $gaps, pitch ${pitch} Hz"
+  grep -a '^play_alarm:' "$folder/complained" || true
 }
 
 failures=0

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "modal_script.h"
 #include "registry_layout.h"
 #include "resource.h"
+#include "session_clock.h"
+#include "wake_timer.h"
 
 namespace tockwell::testing {
 namespace {
@@ -40,6 +44,19 @@ class FakeLoginStart final : public LoginStart {
 
  private:
   std::shared_ptr<bool> listed_;
+};
+
+// The system's start request for the alarm, which the system keeps beyond the clock or not.
+class FakeStartRequest final : public WakeTimer {
+ public:
+  explicit FakeStartRequest(bool outlives_the_clock) : outlives_the_clock_(outlives_the_clock) {}
+  void Arm(TimePoint) override {}
+  void Cancel() override {}
+  std::optional<Report> TakeReport() override { return std::nullopt; }
+  bool OutlivesTheClock() const override { return outlives_the_clock_; }
+
+ private:
+  bool outlives_the_clock_;
 };
 
 // The clock window over a store in memory, fake outputs and a wall clock that the test moves.
@@ -78,9 +95,12 @@ class ClockWindowTest : public ::testing::Test {
                          .open_sound = [log = log_] { return std::make_unique<FakeSound>(log); },
                          .wall_clock = [this] { return now_; },
                          .pause = [log = log_](std::uint32_t) { log->Record("Pause"); },
+                         .open_wake_timer = open_wake_timer_,
                          .open_login_start = open_login_start_};
   }
 
+  // The system keeps the alarm's start request unless a test says otherwise.
+  WakeTimerFactory open_wake_timer_ = [] { return std::make_unique<FakeStartRequest>(true); };
   LoginStartFactory open_login_start_;
 
   // Runs the window with the steps; the last step must close it.
@@ -312,6 +332,117 @@ TEST_F(ClockWindowTest, ClosingInAnyWaySavesTheSettings) {
          }});
     EXPECT_EQ(store_.Get(layout::kKeyPath, u"Mo"), DwordValue(0));
     EXPECT_EQ(store_.Get(layout::kKeyPath, u"alarm_hour"), DwordValue(6));
+  }
+}
+
+// Closes each box that the clock shows, whichever modal loop the thread is in (the steps of a
+// script cannot act while one of them waits for a box), and keeps its text.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    active_ = this;
+    timer_ = SetTimer(nullptr, 0, 25, Beat);
+  }
+  ~BoxCloser() {
+    KillTimer(nullptr, timer_);
+    active_ = nullptr;
+  }
+  BoxCloser(const BoxCloser&) = delete;
+  BoxCloser& operator=(const BoxCloser&) = delete;
+
+  const std::vector<std::wstring>& texts() const { return texts_; }
+
+ private:
+  static void CALLBACK Beat(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = FindDialog(kBoxCaption);
+    if (active_ == nullptr || box == nullptr || box == active_->last_) {
+      return;
+    }
+    active_->last_ = box;
+    active_->texts_.push_back(TextOf(GetDlgItem(box, 0xFFFF)));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+
+  static inline BoxCloser* active_ = nullptr;
+  UINT_PTR timer_ = 0;
+  HWND last_ = nullptr;
+  std::vector<std::wstring> texts_;
+};
+
+// With the alarm on and nothing that will start the clock for it, a close the user makes says so
+// once, in a box with the engine's words; the session's end, which nothing may hold up, shows none.
+TEST_F(ClockWindowTest, AlarmNotHeldIsToldInABoxAtTheUsersCloseAndNeverAtTheSessionsEnd) {
+  struct Row {
+    const char* name;
+    bool held_by_the_system;
+    std::function<void(HWND)> close;
+    bool box;
+  };
+  const auto exit = [](HWND main) { PostClick(main, IDCANCEL); };
+  const Row rows[] = {
+      {"Exit button", false, exit, true},
+      {"Esc", false, [](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); }, true},
+      {"close box", false, [](HWND main) { PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
+      // The context code: Alt is down.
+      {"Alt+F4", false, [](HWND) { PostMessageW(GetFocus(), WM_SYSKEYDOWN, VK_F4, 1 << 29); },
+       true},
+      {"end of the session", false,
+       [](HWND main) {
+         EXPECT_TRUE(SendMessageW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+         SendMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+       },
+       false},
+      {"held by the system", true, exit, false},
+  };
+  Store(u"alarm_on", 1);
+  Store(u"Mo", 1);
+  Store(u"alarm_hour", 8);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    open_wake_timer_ = [held = row.held_by_the_system] {
+      return std::make_unique<FakeStartRequest>(held);
+    };
+    const BoxCloser boxes;
+    Run({DisplayShows(L"07:59:58"), [&] {
+           row.close(Main());
+           return true;
+         }});
+    EXPECT_EQ(boxes.texts(),
+              row.box ? std::vector<std::wstring>{L"The alarm will not ring while Tockwell is "
+                                                  L"closed: this system cannot start Tockwell for "
+                                                  L"it. Start Tockwell again before the alarm is "
+                                                  L"due."}
+                      : std::vector<std::wstring>{});
+  }
+}
+
+// A later start of the clock tells the running one why it came: the user's brings the window back,
+// the Task Scheduler's for the alarm leaves it as it is. Either way the clock answers.
+TEST_F(ClockWindowTest, LaterStartBringsTheWindowBackOnlyWhenTheUserStartedIt) {
+  struct Row {
+    const char* name;
+    SessionClockRequest request;
+    bool restored;
+  };
+  const Row rows[] = {
+      {"the user's start", SessionClockRequest::kComeForward, true},
+      {"the start for the alarm", SessionClockRequest::kStayAsItIs, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LRESULT answer = 0;
+    bool minimised = false;
+    Run({DisplayShows(L"07:59:58"),
+         [&] {
+           ShowWindow(Main(), SW_MINIMIZE);
+           answer =
+               SendMessageW(Main(), SessionClockMessage(), static_cast<WPARAM>(row.request), 0);
+           minimised = IsIconic(Main()) != FALSE;
+           return true;
+         },
+         Exit()});
+    EXPECT_EQ(answer, kClockAnswered);
+    EXPECT_EQ(minimised, !row.restored);
   }
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The MSI as a user meets it, in a fresh Wine prefix of its own: a silent install puts the
 # program, its Start-menu shortcut and its uninstall entry in place, and the installed program
-# starts; installing the same version again changes nothing; a silent uninstall removes the
-# program and the shortcut and leaves the user's settings.
+# starts, makes its alarm's task and is put in the Run list; installing the same version again
+# changes nothing and leaves them; a silent uninstall removes the program, the shortcut, the
+# alarm's task and the Run value, and leaves the user's settings.
 # Usage: installer_test.sh WINE MSI POST_MESSAGE   (inside tests/support/session.sh)
 # Conditions to wait for come in single quotes, evaluated at every try.
 # shellcheck disable=SC2016
@@ -29,7 +30,10 @@ cleanup() {
 trap cleanup EXIT
 
 "$wineserver" -p
-"$wine" wineboot --init >/dev/null 2>&1
+# Plain wineboot: Wine boots a fresh server's prefix itself (wineboot --init) at its first
+# process, and a second --init starts a second service manager beside the first, whose service
+# starts (the Task Scheduler's too) then time out or find the service database locked.
+"$wine" wineboot >/dev/null 2>&1
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 windows_msi="Z:${msi//\//\\}"
@@ -67,14 +71,26 @@ icon=$({ "$wine" reg query 'HKLM\Software\Classes\Installer\Products' /s 2>/dev/
 [[ -f $("$wine" winepath -u "$icon" 2>/dev/null) ]] || fail "no icon file $icon"
 echo "uninstall entry $product_code: Tockwell 1.08 by Quillon, icon $icon"
 
-echo "== the installed program starts"
+echo "== the installed program starts, makes its alarm's task and is put in the Run list"
+# The alarm on every day, at the default 07:00: the clock asks the Task Scheduler for its task.
+for day in alarm_on Mo Tu We Th Fr Sa Su; do
+  "$wine" reg add "$settings" /v "$day" /t REG_DWORD /d 1 /f >/dev/null 2>&1
+done
 "$wine" "C:\\Program Files\\Tockwell\\MFCTockwell.exe" >/dev/null 2>&1 &
 program_pid=$!
 "$wine" "$post" "$main" 0 >/dev/null 2>&1 || fail "the installed program showed no window"
+"$wine" "$post" "$main" 0x0112 0x30 >/dev/null 2>&1  # the window menu's "&Start at log-in"
+run_value() { value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' Tockwell; }
+for _ in $(seq 100); do [[ -z $(run_value) ]] || break; sleep 0.1; done
+[[ $(run_value) == '"C:\Program Files\Tockwell\MFCTockwell.exe"' ]] || fail "the Run value is '$(run_value)'"
 "$wine" "$post" "$main" 0x0010 >/dev/null 2>&1  # WM_CLOSE
 wait "$program_pid" || fail "the installed program ended with status $?"
 program_pid=
-"$wine" reg query "$settings" >/dev/null 2>&1 || fail "the program wrote no settings"
+"$wine" reg query "$settings" /v sound_file >/dev/null 2>&1 || fail "the program wrote no settings"
+tasks=$WINEPREFIX/drive_c/windows/system32/tasks
+alarm_task() { compgen -G "$tasks/Tockwell alarm (*)" || true; }
+[[ -n $(alarm_task) ]] || fail "no alarm's task in $tasks: $(ls "$tasks")"
+echo "the task \"$(basename "$(alarm_task)")\" and the Run value $(run_value)"
 
 echo "== the same version again"
 before=$(stat -c %Y "$program")
@@ -83,6 +99,8 @@ entries() { "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Un
 msiexec /i "$windows_msi" /qn || fail "a second msiexec /i ended with status $?"
 [[ $(stat -c %Y "$program") == "$before" ]] || fail "the second install wrote the program again"
 [[ $(entries) -eq 1 ]] || fail "$(entries) uninstall entries named Tockwell after the second install"
+[[ -n $(alarm_task) ]] || fail "the second install removed the alarm's task"
+[[ -n $(run_value) ]] || fail "the second install removed the Run value"
 
 echo "== a silent uninstall"
 msiexec /x "$windows_msi" /qn || fail "msiexec /x ended with status $?"
@@ -91,4 +109,6 @@ msiexec /x "$windows_msi" /qn || fail "msiexec /x ended with status $?"
 [[ ! -e $folder ]] || fail "the program's folder is still there"
 "$wine" reg query "$entry" >/dev/null 2>&1 && fail "the uninstall entry is still there"
 "$wine" reg query "$settings" >/dev/null 2>&1 || fail "the uninstall removed the user's settings"
-echo "installed, started, kept and removed; the settings stay"
+[[ -z $(alarm_task) ]] || fail "the alarm's task is still there: $(alarm_task)"
+[[ -z $(run_value) ]] || fail "the Run value is still there: $(run_value)"
+echo "installed, started, kept and removed with its task and its Run value; the settings stay"

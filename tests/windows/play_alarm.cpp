@@ -25,16 +25,25 @@ int wmain(int argc, wchar_t** argv) {
   tockwell::AlarmPlayer player;
   player.Init();
   bool started = player.Start(path);
-  // The start goes on in the player's thread; it settles within two seconds.
-  for (int waited = 0;
-       started && player.Status() == tockwell::PlayerStatus::kStarting && waited < 3000;
-       waited += 10) {
+  // The start goes on in the player's thread and settles within two seconds; a device that was
+  // not open by then is tried again, as in the clock. Wine's first opening of its sound driver
+  // in a process has taken longer than that on a machine loaded by other builds, and the cases
+  // measure what is played, not how soon: the device gets up to ten seconds.
+  constexpr int kDeviceWaitMs = 10000;
+  int waited = 0;
+  for (; started && waited < kDeviceWaitMs; waited += 10) {
+    const tockwell::PlayerStatus status = player.Status();
+    if (status != tockwell::PlayerStatus::kStarting &&
+        status != tockwell::PlayerStatus::kNoDevice) {
+      break;
+    }
     Sleep(10);
   }
   const tockwell::PlayerStatus status = player.Status();
   const bool tone = started && status == tockwell::PlayerStatus::kPlayingTone;
   started = started && (status == tockwell::PlayerStatus::kPlaying || tone);
   std::puts(tone ? "tone" : started ? "started" : "not started");
+  std::fprintf(stderr, "play_alarm: status %d after %d ms\n", static_cast<int>(status), waited);
   std::fflush(stdout);
   if (started) {
     Sleep(ring_ms);

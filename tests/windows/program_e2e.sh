@@ -4,14 +4,18 @@
 # kept), an alarm rings on the session's sink until "Stop sound", an alarm whose file is missing
 # rings the built-in tone and says why, closing saves the settings, a second start brings the
 # first clock forward instead of running beside it, and the window grows with the screen's DPI
-# (screenshots at 96 and 144).
-# Usage: program_e2e.sh WINE PROGRAM POST_MESSAGE WINDOW_STATES HOLD_MUTEX SCREENSHOT_DIR
-#        (inside tests/support/session.sh)
+# (screenshots at 96 and 144). The alarm's task in Wine's Task Scheduler outlives the clock, a
+# start for the alarm beside a running clock shows nothing, the task's command starts a clock
+# that rings (or reports the alarm missed), and a close with nothing to hold the alarm says so,
+# except at the session's end.
+# Usage: program_e2e.sh WINE PROGRAM POST_MESSAGE WINDOW_STATES HOLD_MUTEX WINDOW_TEXT
+#        SCREENSHOT_DIR   (inside tests/support/session.sh, with WINEPREFIX set)
 # Conditions to wait for come in single quotes, evaluated at every try.
 # shellcheck disable=SC2016
 set -euo pipefail
-wine=$1 program=$2 post=$3 states=$4 hold=$5 shots=$6
+wine=$1 program=$2 post=$3 states=$4 hold=$5 text=$6 shots=$7
 : "${TOCKWELL_TEST_SINK:?run inside tests/support/session.sh}"
+: "${WINEPREFIX:?run by scripts/test-windows.sh}"
 key='HKCU\Software\Quillon\Tockwell'
 main='Tockwell v1.08'
 mkdir -p "$shots"
@@ -122,11 +126,14 @@ wait_for() {  # what seconds condition
   done
 }
 
-# Sets the alarm on every day a few seconds ahead, with the sound file given, in one import, so
-# that the alarm is still ahead when the window comes up.
+# Sets the alarm on every day a few seconds ahead (or behind), with the sound file given, in one
+# import, so that the alarm is still ahead when the window comes up. The alarm's instant is left
+# in alarm_epoch.
+alarm_epoch=''
 set_alarm_ahead() {  # seconds windows-path
   local at hour minute second settings=$folder/alarm.reg
-  at=$(date -d "@$(($(date +%s) + $1))" '+%H %M %S')
+  alarm_epoch=$(($(date +%s) + $1))
+  at=$(date -d "@$alarm_epoch" '+%H %M %S')
   read -r hour minute second <<<"$at"
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillon\\Tockwell]\r\n'
@@ -270,8 +277,128 @@ window_grows_with_the_dpi() {
   fi
 }
 
+# The alarm's task as Wine's Task Scheduler keeps it: a file of the user's own name, in UTF-8.
+tasks=$WINEPREFIX/drive_c/windows/system32/tasks
+task_file=''
+alarm_tasks() { compgen -G "$tasks/Tockwell alarm (*)" || true; }
+
+# The alarm's task stays when the clock closes and when it is killed; a clock started with the
+# alarm off withdraws the one an earlier clock left.
+alarm_task_outlives_the_clock() {
+  local found setting
+  rm -rf "$tasks"/'Tockwell alarm ('*
+  set_alarm_ahead 3600 'C:\alarm.mp3'
+  start
+  wait_for "alarm's task" 20 '[[ -n $(alarm_tasks) ]]'
+  mapfile -t found < <(alarm_tasks)
+  [[ ${#found[@]} -eq 1 ]] || fail "${#found[@]} alarm tasks: ${found[*]}"
+  task_file=${found[0]}
+  echo "the task \"${task_file#"$tasks/"}\""
+  # Wine 8 keeps the settings; the trigger, the principal and the command are checked on the
+  # definition the clock hands over (windows_system_requests_tests).
+  for setting in '<WakeToRun>true</WakeToRun>' '<StartWhenAvailable>true</StartWhenAvailable>' \
+    '<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>' \
+    '<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>' '<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>'; do
+    grep -qF "$setting" "$task_file" || fail "the task lacks $setting: $(cat "$task_file")"
+  done
+  post "$main" 0x0111 2  # E&xit
+  await_exit "E&xit with the alarm on"
+  [[ -f $task_file ]] || fail "closing the clock took its task away"
+  start
+  kill -KILL "$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=
+  [[ -f $task_file ]] || fail "the killed clock's task is gone"
+  set_dword alarm_on 0
+  start
+  wait_for "the earlier clock's task withdrawn" 20 '[[ ! -e $task_file ]]'
+  close_program
+}
+
+# The Task Scheduler's start beside a running clock ends at once with status 0 and leaves the
+# minimised window as it is.
+start_for_the_alarm_beside_a_running_clock_shows_nothing() {
+  local status=0
+  start
+  post "$main" 0x0112 0xF020  # WM_SYSCOMMAND SC_MINIMIZE
+  wait_for "minimised window" 10 '[[ $(states) == minimised* ]]'
+  # It ends once the running clock has answered, which has by then done all it will do.
+  timeout 30 "$wine" "$program" --alarm=1797231540 >/dev/null 2>&1 || status=$?
+  [[ $status -eq 0 ]] || fail "the start for the alarm ended with status $status"
+  [[ $(states) == minimised* ]] || fail "the start for the alarm brought the window back: $(states)"
+  [[ $(states | wc -l) -eq 1 ]] || fail "$(states | wc -l) clock windows after the start for the alarm"
+  close_program
+}
+
+# The task's command as the Task Scheduler runs it: the program by its full path with
+# --alarm=<the start's instant>, in the program's folder. Wine 8 keeps no command in the task, so
+# this is the one the definition's test reads back.
+start_as_the_task_does() {  # start's instant
+  (cd "$(dirname "$program")" && SDL_AUDIODRIVER=directsound exec "$wine" "$program" "--alarm=$1") \
+    >/dev/null 2>&1 &
+  program_pid=$!
+  post "$main" 0 || fail "the clock started as the task does showed no window"
+}
+
+# With no clock running, the task's command starts a clock that rings at the alarm's second; one
+# started more than ten minutes after the ring reports the alarm missed.
+tasks_command_starts_a_clock_that_rings() {
+  local tone=$folder/tone.wav windows_tone message
+  sox -n -r 44100 -c 2 -b 16 "$tone" synth 2 sine 660 vol 0.5
+  windows_tone="Z:${tone//\//\\}"
+  record
+  set_alarm_ahead 10 "$windows_tone"
+  start_as_the_task_does $((alarm_epoch - 60))
+  wait_for "alarm heard" 40 'loud 0 "$(recorded)"'
+  post "$main" 0x0111 1005 || fail "cannot press Stop sound"
+  stop_recording
+  post "$main" 0x0111 2  # E&xit
+  await_exit "E&xit after the started clock rang"
+
+  set_alarm_ahead -900 "$windows_tone"
+  start_as_the_task_does $((alarm_epoch - 60))
+  post MFCTockwell 0 || fail "no missed-alarm box from the clock started a quarter of an hour late"
+  message=$("$wine" "$text" MFCTockwell 2>/dev/null | tr -d '\r')
+  [[ $message == *"was missed"* ]] || fail "the box says: $message"
+  post MFCTockwell 0x0111 1
+  close_program
+}
+
+# Where the Task Scheduler refuses the task, a close the user makes says once that the alarm will
+# not ring while the clock is closed; a session's end shows nothing and is not held up.
+alarm_not_held_is_told_at_a_close_but_not_at_the_sessions_end() {
+  local message
+  [[ -n $task_file ]] || fail "no task name yet (alarm_task_outlives_the_clock finds it)"
+  set_alarm_ahead 3600 'C:\alarm.mp3'
+  # A folder in the task's place: Wine's Task Scheduler refuses the task ("Access denied").
+  rm -f "$task_file"
+  mkdir "$task_file"
+  start
+  post "$main" 0x0111 2  # IDCANCEL, what the dialog makes of Esc
+  post MFCTockwell 0 || fail "no box at the close"
+  message=$("$wine" "$text" MFCTockwell 2>/dev/null | tr -d '\r')
+  [[ $message == "The alarm will not ring while Tockwell is closed"* ]] || fail "the box says: $message"
+  sleep 0.5
+  shot alarm_not_held
+  post MFCTockwell 0x0111 1
+  await_exit "the box's OK"
+
+  start
+  post "$main" 0x0011 0 0x80000000  # WM_QUERYENDSESSION, ENDSESSION_LOGOFF
+  post "$main" 0x0016 1 0x80000000  # WM_ENDSESSION, the session ends
+  for _ in $(seq 100); do
+    [[ -z $("$wine" "$states" MFCTockwell 2>/dev/null | tr -d '\r') ]] || fail "a box at the session's end"
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  await_exit "the session's end"
+  rmdir "$task_file"
+}
+
 for row in alarm_rings_until_stopped alarm_sound_error second_start_brings_the_first_forward \
-  held_mutex_does_not_block_the_start window_grows_with_the_dpi; do
+  held_mutex_does_not_block_the_start window_grows_with_the_dpi alarm_task_outlives_the_clock \
+  start_for_the_alarm_beside_a_running_clock_shows_nothing tasks_command_starts_a_clock_that_rings \
+  alarm_not_held_is_told_at_a_close_but_not_at_the_sessions_end; do
   echo "== $row"
   "$row"
 done

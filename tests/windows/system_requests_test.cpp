@@ -1,209 +1,490 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlwapi.h>
+#include <taskschd.h>
+#include <wrl/client.h>
+#include <xmllite.h>
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "alarm_task.h"
 #include "execution_state_hold.h"
 #include "run_key_login_start.h"
 #include "system_requests.h"
+#include "task_scheduler.h"
+#include "task_scheduler_wake_timer.h"
 #include "text.h"
 #include "tockwell_error.h"
-#include "waitable_wake_timer.h"
 
 namespace tockwell {
 namespace {
 
-// What the wake timer asked of the system, and what the system is to answer.
-struct TimerCalls {
-  int created = 0;
-  std::vector<long long> due;
-  std::vector<BOOL> resume;
-  int cancelled = 0;
-  HANDLE handle = nullptr;
-  // The answer of SetWaitableTimer: its result and the last error it leaves.
-  BOOL set_result = TRUE;
-  DWORD set_error = ERROR_SUCCESS;
-  bool create_fails = false;
+using Microsoft::WRL::ComPtr;
 
-  WaitableTimerCalls Seam() {
+constexpr const wchar_t* kProgram = L"C:\\Program Files\\Tockwell\\MFCTockwell.exe";
+constexpr const wchar_t* kUser = L"S-1-5-21-1004336348-1177238915-682003330-1001";
+constexpr TimePoint kWinterMorning = 1797231540;  // 2026-12-14 06:59:00 UTC
+
+std::wstring Wide(const std::u16string& text) {
+  return {text.begin(), text.end()};
+}
+
+std::string Narrow(const std::wstring& text) {
+  return ToUtf8(std::u16string(text.begin(), text.end())).value_or("?");
+}
+
+// Each element's texts by its path ("Task/Settings/WakeToRun"), one entry for each element of
+// that path; nothing when the document is not well-formed. Read with the system's XML reader.
+using ElementTexts = std::map<std::wstring, std::vector<std::wstring>>;
+
+std::optional<ElementTexts> ReadElementTexts(const std::wstring& xml) {
+  using CreateReader = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
+  static const auto create_reader = reinterpret_cast<CreateReader>(
+      reinterpret_cast<void*>(::GetProcAddress(::LoadLibraryW(L"xmllite.dll"), "CreateXmlReader")));
+  ComPtr<IXmlReader> reader;
+  if (create_reader == nullptr ||
+      FAILED(create_reader(__uuidof(IXmlReader), reinterpret_cast<void**>(reader.GetAddressOf()),
+                           nullptr))) {
+    ADD_FAILURE() << "no XML reader";
+    return std::nullopt;
+  }
+  // The bytes as a file holds them: UTF-16 after its byte-order mark.
+  const std::wstring bytes = L"\xFEFF" + xml;
+  ComPtr<IStream> stream;
+  stream.Attach(::SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
+                                    static_cast<UINT>(bytes.size() * sizeof(wchar_t))));
+  if (!stream || FAILED(reader->SetInput(stream.Get()))) {
+    ADD_FAILURE() << "no input for the XML reader";
+    return std::nullopt;
+  }
+  const auto joined = [](const std::vector<std::wstring>& path) {
+    std::wstring text;
+    for (const std::wstring& name : path) {
+      text += (text.empty() ? L"" : L"/") + name;
+    }
+    return text;
+  };
+  ElementTexts texts;
+  std::vector<std::wstring> path;
+  XmlNodeType type = XmlNodeType_None;
+  HRESULT result = S_OK;
+  while ((result = reader->Read(&type)) == S_OK) {
+    const wchar_t* value = nullptr;
+    if (type == XmlNodeType_Element) {
+      reader->GetLocalName(&value, nullptr);
+      path.emplace_back(value);
+      texts[joined(path)].emplace_back();
+      if (reader->IsEmptyElement()) {
+        path.pop_back();
+      }
+    } else if (type == XmlNodeType_Text && !path.empty()) {
+      reader->GetValue(&value, nullptr);
+      texts[joined(path)].back() += value;
+    } else if (type == XmlNodeType_EndElement) {
+      path.pop_back();
+    }
+  }
+  if (result != S_FALSE) {
+    return std::nullopt;
+  }
+  return texts;
+}
+
+// What the wake timer asked of the Task Scheduler, and what the Task Scheduler is to answer.
+struct SchedulerLog {
+  struct Registration {
+    std::wstring name;
+    std::wstring xml;
+  };
+  std::vector<Registration> registered;
+  std::vector<std::wstring> deleted;
+  SchedulerAnswer register_answer;
+  DWORD wake_answer = ERROR_SUCCESS;
+
+  TaskSchedulerCalls Seam() {
     return {
-        .create =
-            [this] {
-              ++created;
-              if (create_fails) {
-                ::SetLastError(ERROR_ACCESS_DENIED);
-                return HANDLE(nullptr);
-              }
-              // A real timer, so that closing it is real too; it is never set.
-              handle = ::CreateWaitableTimerW(nullptr, TRUE, nullptr);
-              return handle;
+        .register_task =
+            [this](const std::wstring& name, const std::wstring& xml) {
+              registered.push_back({name, xml});
+              return register_answer;
             },
-        .set =
-            [this](HANDLE timer, const LARGE_INTEGER& when, BOOL wake) {
-              EXPECT_EQ(timer, handle);
-              due.push_back(when.QuadPart);
-              resume.push_back(wake);
-              ::SetLastError(set_error);
-              return set_result;
+        .delete_task =
+            [this](const std::wstring& name) {
+              deleted.push_back(name);
+              return SchedulerAnswer{.result = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)};
             },
-        .cancel =
-            [this](HANDLE timer) {
-              EXPECT_EQ(timer, handle);
-              ++cancelled;
-              return TRUE;
-            },
+        .wake_timer_answer = [this] { return wake_answer; },
     };
   }
 };
 
-// The system's own conversion of a UTC calendar date, independent of the timer's arithmetic.
-long long FileTimeOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
-  SYSTEMTIME utc{};
-  utc.wYear = year;
-  utc.wMonth = month;
-  utc.wDay = day;
-  utc.wHour = hour;
-  utc.wMinute = minute;
-  utc.wSecond = second;
-  FILETIME file{};
-  EXPECT_TRUE(::SystemTimeToFileTime(&utc, &file));
-  return (static_cast<long long>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+ElementTexts RegisteredTexts(const SchedulerLog& log) {
+  if (log.registered.empty()) {
+    ADD_FAILURE() << "nothing registered";
+    return {};
+  }
+  const std::optional<ElementTexts> texts = ReadElementTexts(log.registered.back().xml);
+  EXPECT_TRUE(texts) << "not well-formed";
+  return texts.value_or(ElementTexts{});
 }
 
-TEST(WaitableWakeTimerTest, DueTimeIsTheInstantInUtcWithResume) {
+// The one text of the one element of this path; a marked text when there are none or several.
+std::wstring OnlyText(const ElementTexts& texts, const std::wstring& path) {
+  const auto found = texts.find(path);
+  if (found == texts.end() || found->second.size() != 1) {
+    return L"<" + std::to_wstring(found == texts.end() ? 0 : found->second.size()) + L" elements>";
+  }
+  return found->second.front();
+}
+
+// The environment that runs the tests is in Prague (CMake sets TZ): a boundary written in local
+// time, or without its zone, would be an hour or two off in every row.
+TEST(AlarmTaskTest, StartBoundaryIsTheInstantInUtcWhateverTheZone) {
   struct Row {
     const char* name;
-    TimePoint wake_at;
-    long long file_time;
+    TimePoint instant;
+    const wchar_t* boundary;
   };
-  // The engine gives instants; daylight saving and zones are settled before they come here.
   const Row rows[] = {
-      {"a winter morning", 1797231540, FileTimeOf(2026, 12, 14, 6, 59, 0)},
-      {"the minute before Prague's spring forward", 1806195540, FileTimeOf(2027, 3, 28, 0, 59, 0)},
-      {"the second 02:29 of Prague's autumn", 1824946140, FileTimeOf(2027, 10, 31, 1, 29, 0)},
-      {"past 32-bit seconds", 2147483648LL, FileTimeOf(2038, 1, 19, 3, 14, 8)},
-      {"the last second of February 2100", 4107542399LL, FileTimeOf(2100, 2, 28, 23, 59, 59)},
+      {"a winter morning", kWinterMorning, L"2026-12-14T06:59:00Z"},
+      {"the minute before Prague's spring forward", 1806195540, L"2027-03-28T00:59:00Z"},
+      {"the first minute after it", 1806195600, L"2027-03-28T01:00:00Z"},
+      {"the first 02:29 of Prague's autumn", 1824942540, L"2027-10-31T00:29:00Z"},
+      {"the second 02:29 of Prague's autumn", 1824946140, L"2027-10-31T01:29:00Z"},
+      {"past 32-bit seconds", 2147483648LL, L"2038-01-19T03:14:08Z"},
+      {"the last second of February 2100", 4107542399LL, L"2100-02-28T23:59:59Z"},
   };
-  TimerCalls calls;
+  const AlarmTask task(kProgram, kUser);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(AlarmTask::StartBoundary(row.instant), row.boundary);
+    const std::optional<std::wstring> definition = task.Definition(row.instant);
+    ASSERT_TRUE(definition);
+    const auto texts = ReadElementTexts(*definition);
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(OnlyText(*texts, L"Task/Triggers/TimeTrigger/StartBoundary"), row.boundary);
+    EXPECT_EQ(OnlyText(*texts, L"Task/Actions/Exec/Arguments"),
+              L"--alarm=" + std::to_wstring(row.instant));
+  }
+}
+
+TEST(TaskSchedulerWakeTimerTest, TaskStartsTheProgramForTheAlarmAsTheUserWithEachSetting) {
+  SchedulerLog log;
+  TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), log.Seam());
+  timer.Arm(kWinterMorning);
+  ASSERT_EQ(log.registered.size(), 1u);
+  EXPECT_EQ(log.registered[0].name, std::wstring(L"Tockwell alarm (") + kUser + L")");
+  const ElementTexts texts = RegisteredTexts(log);
+  struct Row {
+    const wchar_t* path;
+    std::wstring text;
+  };
+  const Row rows[] = {
+      {L"Task/Triggers/TimeTrigger/StartBoundary", L"2026-12-14T06:59:00Z"},
+      {L"Task/Principals/Principal/UserId", kUser},
+      // Only while the user is logged on, and no password is stored.
+      {L"Task/Principals/Principal/LogonType", L"InteractiveToken"},
+      {L"Task/Principals/Principal/RunLevel", L"LeastPrivilege"},
+      {L"Task/Settings/WakeToRun", L"true"},
+      {L"Task/Settings/StartWhenAvailable", L"true"},
+      {L"Task/Settings/DisallowStartIfOnBatteries", L"false"},
+      {L"Task/Settings/StopIfGoingOnBatteries", L"false"},
+      {L"Task/Settings/ExecutionTimeLimit", L"PT0S"},
+      {L"Task/Settings/Priority", L"4"},
+      {L"Task/Actions/Exec/Command", std::wstring(L"\"") + kProgram + L"\""},
+      {L"Task/Actions/Exec/Arguments", L"--alarm=1797231540"},
+      {L"Task/Actions/Exec/WorkingDirectory", L"C:\\Program Files\\Tockwell"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Narrow(row.path));
+    EXPECT_EQ(OnlyText(texts, row.path), row.text);
+  }
+  // One trigger and one action, and nothing else that could start or hold up the clock.
+  for (const auto& [path, elements] : texts) {
+    if (path.starts_with(L"Task/Triggers/")) {
+      EXPECT_TRUE(path.starts_with(L"Task/Triggers/TimeTrigger")) << Narrow(path);
+    }
+    if (path.starts_with(L"Task/Actions/")) {
+      EXPECT_TRUE(path.starts_with(L"Task/Actions/Exec")) << Narrow(path);
+    }
+  }
+  EXPECT_EQ(texts.at(L"Task/Triggers/TimeTrigger").size(), 1u);
+  EXPECT_EQ(texts.at(L"Task/Actions/Exec").size(), 1u);
+}
+
+// The Task Scheduler splits the command as CreateProcess does: a path left unquoted would end at
+// its first space. What it cannot run as written is refused, with the path, before anything is
+// registered.
+TEST(TaskSchedulerWakeTimerTest, ProgramPathIsQuotedWholeOrRefusedWithTheReason) {
+  struct Row {
+    const char* name;
+    std::wstring program;
+    // The folder the program starts in; nothing when the path is refused.
+    std::optional<std::wstring> folder;
+    const char16_t* reason = u"";
+  };
+  const Row rows[] = {
+      {"spaces", L"C:\\Program Files\\Tockwell\\MFCTockwell.exe", L"C:\\Program Files\\Tockwell"},
+      {"Czech, Japanese and a character beyond the first plane",
+       L"C:\\Users\\Ji\u0159\u00ed Nov\u00e1k\\\u6642\u8a08 \U0001D11E\\MFCTockwell.exe",
+       L"C:\\Users\\Ji\u0159\u00ed Nov\u00e1k\\\u6642\u8a08 \U0001D11E"},
+      {"markup's ampersand and apostrophe", L"C:\\Tom & Jerry's\\MFCTockwell.exe",
+       L"C:\\Tom & Jerry's"},
+      {"one percent sign", L"C:\\100% sure\\MFCTockwell.exe", L"C:\\100% sure"},
+      {"a share", L"\\\\server\\clocks\\MFCTockwell.exe", L"\\\\server\\clocks"},
+      {"a drive's root", L"C:\\MFCTockwell.exe", L"C:\\"},
+      {"a variable's name between percent signs", L"C:\\%USERNAME%\\MFCTockwell.exe", std::nullopt,
+       u"holds two percent signs"},
+      {"no folder", L"MFCTockwell.exe", std::nullopt, u"cannot be written into a task"},
+      {"a tab", L"C:\\Tock\twell\\MFCTockwell.exe", std::nullopt, u"cannot be written into a task"},
+      {"a lone surrogate, which a file name may hold",
+       L"C:\\Tock" + std::wstring(1, wchar_t{0xD800}) + L"well\\MFCTockwell.exe", std::nullopt,
+       u"cannot be written into a task"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SchedulerLog log;
+    TaskSchedulerWakeTimer timer(AlarmTask(row.program, kUser), log.Seam());
+    timer.Arm(kWinterMorning);
+    const auto report = timer.TakeReport();
+    ASSERT_TRUE(report);
+    if (!row.folder) {
+      EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);
+      const std::u16string program(row.program.begin(), row.program.end());
+      EXPECT_NE(report->reason.find(u"\"" + program + u"\""), std::u16string::npos)
+          << ToUtf8(report->reason).value_or("?");
+      EXPECT_NE(report->reason.find(row.reason), std::u16string::npos)
+          << ToUtf8(report->reason).value_or("?");
+      EXPECT_TRUE(log.registered.empty());
+      EXPECT_FALSE(timer.OutlivesTheClock());
+      continue;
+    }
+    EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed);
+    const ElementTexts texts = RegisteredTexts(log);
+    const std::wstring command = OnlyText(texts, L"Task/Actions/Exec/Command");
+    int count = 0;
+    const std::unique_ptr<wchar_t*, decltype(&::LocalFree)> split(
+        ::CommandLineToArgvW(
+            (command + L" " + OnlyText(texts, L"Task/Actions/Exec/Arguments")).c_str(), &count),
+        ::LocalFree);
+    ASSERT_TRUE(split);
+    ASSERT_EQ(count, 2) << Narrow(command);
+    EXPECT_EQ(split.get()[0], row.program);
+    EXPECT_EQ(std::wstring(split.get()[1]), L"--alarm=1797231540");
+    EXPECT_EQ(OnlyText(texts, L"Task/Actions/Exec/WorkingDirectory"), *row.folder);
+  }
+}
+
+// Each user of the computer has a task of their own; every request replaces that user's task,
+// and Cancel deletes it, whichever clock registered it. The timer's end leaves it in place.
+TEST(TaskSchedulerWakeTimerTest, EachRequestReplacesTheUsersOwnTaskAndAnyClocksCancelDeletesIt) {
+  constexpr const wchar_t* kOtherUser = L"S-1-5-21-1004336348-1177238915-682003330-1002";
+  SchedulerLog mine;
+  SchedulerLog theirs;
   {
-    WaitableWakeTimer timer(calls.Seam());
-    for (const Row& row : rows) {
-      SCOPED_TRACE(row.name);
-      timer.Arm(row.wake_at);
+    TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), mine.Seam());
+    TaskSchedulerWakeTimer other(AlarmTask(kProgram, kOtherUser), theirs.Seam());
+    EXPECT_FALSE(timer.OutlivesTheClock());
+    for (const TimePoint instant : {kWinterMorning, kWinterMorning + 86400}) {
+      timer.Arm(instant);
       const auto report = timer.TakeReport();
       ASSERT_TRUE(report);
       EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed);
       EXPECT_FALSE(timer.TakeReport());
-      ASSERT_FALSE(calls.due.empty());
-      // Positive: absolute, not relative to now.
-      EXPECT_EQ(calls.due.back(), row.file_time);
-      EXPECT_EQ(calls.resume.back(), TRUE);
+      EXPECT_TRUE(timer.OutlivesTheClock());
     }
-    // One timer, set again for each instant.
-    EXPECT_EQ(calls.created, 1);
-    EXPECT_EQ(calls.due.size(), std::size(rows));
+    other.Arm(kWinterMorning);
+    ASSERT_EQ(mine.registered.size(), 2u);
+    ASSERT_EQ(theirs.registered.size(), 1u);
+    EXPECT_EQ(mine.registered[0].name, mine.registered[1].name);
+    EXPECT_NE(mine.registered[0].name, theirs.registered[0].name);
+    EXPECT_NE(theirs.registered[0].name.find(kOtherUser), std::wstring::npos);
+    EXPECT_EQ(OnlyText(RegisteredTexts(mine), L"Task/Triggers/TimeTrigger/StartBoundary"),
+              L"2026-12-15T06:59:00Z");
+
     timer.Cancel();
-    EXPECT_EQ(calls.cancelled, 1);
-    timer.Arm(1797231540);
+    EXPECT_EQ(mine.deleted, std::vector<std::wstring>{mine.registered[0].name});
+    EXPECT_FALSE(timer.OutlivesTheClock());
+    EXPECT_FALSE(timer.TakeReport());
   }
-  EXPECT_EQ(calls.cancelled, 2);
-  // The destructor closed the handle.
-  DWORD flags = 0;
-  EXPECT_FALSE(::GetHandleInformation(calls.handle, &flags));
+  EXPECT_TRUE(theirs.deleted.empty()) << "the timer's end took the task away";
+  // A later clock withdraws the task an earlier one left.
+  SchedulerLog later;
+  TaskSchedulerWakeTimer(AlarmTask(kProgram, kUser), later.Seam()).Cancel();
+  EXPECT_EQ(later.deleted, std::vector<std::wstring>{mine.registered[0].name});
 }
 
-TEST(WaitableWakeTimerTest, RefusalsSayWhy) {
+TEST(TaskSchedulerWakeTimerTest, RefusalsSayWhy) {
   struct Row {
     const char* name;
-    bool create_fails;
-    BOOL set_result;
-    DWORD set_error;
-    const char* reason_start;
+    SchedulerAnswer answer;
+    DWORD wake_answer;
+    const char16_t* reason_start;
     // The system's words for the error follow the clock's own.
     bool system_words;
+    // Whether the task still starts the clock.
+    bool held;
   };
   const Row rows[] = {
-      {"resume not supported", false, TRUE, ERROR_NOT_SUPPORTED,
-       "this computer does not let a timer wake it", false},
-      {"resume ignored", false, TRUE, WaitableWakeTimer::kResumeIgnored,
-       "this computer does not let a timer wake it", false},
-      {"set refused", false, FALSE, ERROR_ACCESS_DENIED,
-       "the wake-up timer could not be set: ", true},
-      {"no timer", true, TRUE, ERROR_SUCCESS, "no wake-up timer could be made: ", true},
+      {"the service does not run",
+       {.result = SCHED_E_SERVICE_NOT_RUNNING, .reached = false},
+       ERROR_SUCCESS,
+       u"the Task Scheduler could not be reached: the Task Scheduler service is not running",
+       false,
+       false},
+      {"the service is disabled",
+       {.result = HRESULT_FROM_WIN32(ERROR_SERVICE_DISABLED), .reached = false},
+       ERROR_SUCCESS,
+       u"the Task Scheduler could not be reached: ",
+       true,
+       false},
+      {"the task refused",
+       {.result = E_ACCESSDENIED},
+       ERROR_SUCCESS,
+       u"the Task Scheduler refused the alarm's task: ",
+       true,
+       false},
+      {"wake timers not supported",
+       {},
+       ERROR_NOT_SUPPORTED,
+       u"this computer does not let a timer wake it",
+       false,
+       true},
+      {"resume ignored",
+       {},
+       kResumeIgnored,
+       u"this computer does not let a timer wake it",
+       false,
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    TimerCalls calls;
-    calls.create_fails = row.create_fails;
-    calls.set_result = row.set_result;
-    calls.set_error = row.set_error;
-    WaitableWakeTimer timer(calls.Seam());
-    timer.Arm(1797231540);
+    SchedulerLog log;
+    log.register_answer = row.answer;
+    log.wake_answer = row.wake_answer;
+    TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), log.Seam());
+    timer.Arm(kWinterMorning);
     const auto report = timer.TakeReport();
     ASSERT_TRUE(report);
     EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);
-    const std::string reason = ToUtf8(report->reason).value_or("");
-    const std::string start = row.reason_start;
+    const std::u16string start = row.reason_start;
     if (row.system_words) {
-      EXPECT_EQ(reason.rfind(start, 0), 0u) << reason;
-      EXPECT_GT(reason.size(), start.size()) << reason;
+      EXPECT_EQ(report->reason.rfind(start, 0), 0u) << ToUtf8(report->reason).value_or("?");
+      EXPECT_GT(report->reason.size(), start.size()) << ToUtf8(report->reason).value_or("?");
+      EXPECT_EQ(report->reason.find(u"error 0x"), std::u16string::npos)
+          << "no words: " << ToUtf8(report->reason).value_or("?");
     } else {
-      EXPECT_EQ(reason, start);
+      EXPECT_EQ(report->reason, start);
     }
+    EXPECT_EQ(timer.OutlivesTheClock(), row.held);
     EXPECT_FALSE(timer.TakeReport());
   }
 }
 
-TimePoint Now() {
-  FILETIME now{};
-  ::GetSystemTimeAsFileTime(&now);
-  const long long steps = (static_cast<long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-  return steps / 10000000LL - 11644473600LL;
-}
-
-// Wine stands in for the system: the real calls run, watched on their way. The timer is set for
-// the instant, whatever the system answers about resume (Wine 8 ignores it, as a computer without
-// wake timers does), and the report tells that answer; a cancelled timer does not fire.
-TEST(WaitableWakeTimerTest, RealTimerFiresAtTheInstantUnlessCancelledAndTellsWhatTheSystemSaid) {
-  const WaitableTimerCalls system;
-  HANDLE handle = nullptr;
-  BOOL was_set = FALSE;
-  DWORD answer = ERROR_SUCCESS;
-  WaitableWakeTimer timer({
-      .create = [&] { return handle = system.create(); },
-      .set =
-          [&](HANDLE timer, const LARGE_INTEGER& due, BOOL resume) {
-            was_set = system.set(timer, due, resume);
-            answer = ::GetLastError();
-            return was_set;
-          },
-      .cancel = system.cancel,
-  });
-
-  timer.Arm(Now() + 2);
-  ASSERT_NE(handle, nullptr);
-  ASSERT_TRUE(was_set) << answer;
-  const auto report = timer.TakeReport();
-  ASSERT_TRUE(report);
-  if (answer == ERROR_NOT_SUPPORTED || answer == WaitableWakeTimer::kResumeIgnored) {
-    EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);
-    EXPECT_EQ(report->reason, u"this computer does not let a timer wake it");
-  } else {
-    EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed) << answer;
+// The task as the Task Scheduler keeps it; nothing, with its answer, when it has none.
+std::optional<std::wstring> RegisteredTaskXml(const std::wstring& name, HRESULT* answer) {
+  struct StringFreer {
+    void operator()(BSTR text) const noexcept { ::SysFreeString(text); }
+  };
+  using String = std::unique_ptr<OLECHAR, StringFreer>;
+  struct Apartment {
+    HRESULT entered = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ~Apartment() {
+      if (SUCCEEDED(entered)) {
+        ::CoUninitialize();
+      }
+    }
+  } const apartment;
+  ComPtr<ITaskService> service;
+  ComPtr<ITaskFolder> root;
+  ComPtr<IRegisteredTask> task;
+  VARIANT none;
+  ::VariantInit(&none);
+  const String root_path(::SysAllocString(L"\\"));
+  const String task_name(::SysAllocString(name.c_str()));
+  BSTR raw_xml = nullptr;
+  HRESULT result = ::CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_PPV_ARGS(&service));
+  if (SUCCEEDED(result))
+    result = service->Connect(none, none, none, none);
+  if (SUCCEEDED(result))
+    result = service->GetFolder(root_path.get(), &root);
+  if (SUCCEEDED(result))
+    result = root->GetTask(task_name.get(), &task);
+  if (SUCCEEDED(result))
+    result = task->get_Xml(&raw_xml);
+  const String xml(raw_xml);
+  *answer = result;
+  if (FAILED(result) || !xml) {
+    return std::nullopt;
   }
-  // Set for an absolute instant two seconds on: not yet, then within a busy machine's delay.
-  EXPECT_EQ(::WaitForSingleObject(handle, 0), WAIT_TIMEOUT);
-  EXPECT_EQ(::WaitForSingleObject(handle, 10000), WAIT_OBJECT_0);
-
-  // Arming again clears the fired state; cancelled, it stays clear past its instant.
-  timer.Arm(Now() + 1);
-  timer.Cancel();
-  EXPECT_FALSE(timer.TakeReport());
-  EXPECT_EQ(::WaitForSingleObject(handle, 3000), WAIT_TIMEOUT);
+  return std::wstring(xml.get(), ::SysStringLen(xml.get()));
 }
 
+// Wine stands in for the Task Scheduler: the real calls, with the test program as the program and
+// the test's own user. Wine 8 keeps a registered task's settings but drops its trigger, its
+// principal's user and logon type and its action's command, arguments and folder (it stores
+// "<Triggers/>", an empty "<Principal>" and "<Exec/>"), and never runs a task: those are proved
+// on the definition handed to it, above.
+TEST(TaskSchedulerWakeTimerTest, RealTaskHoldsItsSettingsAndOutlivesTheTimerUntilAClockCancelsIt) {
+  const std::wstring name = AlarmTask(L"", CurrentUserSid()).name();
+  ASSERT_NE(CurrentUserSid(), L"");
+  HRESULT answer = S_OK;
+  {
+    const auto timer = OpenSystemWakeTimer();
+    ASSERT_NE(timer, nullptr);
+    timer->Cancel();
+    ASSERT_FALSE(RegisteredTaskXml(name, &answer));
+    EXPECT_EQ(answer, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+
+    // The second request replaces the first: registered only once, it would be refused.
+    for (const TimePoint instant : {kWinterMorning, kWinterMorning + 86400}) {
+      timer->Arm(instant);
+      const auto report = timer->TakeReport();
+      ASSERT_TRUE(report);
+      const DWORD wake = WakeTimerAnswer();
+      if (wake == ERROR_NOT_SUPPORTED || wake == kResumeIgnored) {
+        EXPECT_EQ(report->reason, u"this computer does not let a timer wake it");
+      } else {
+        EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed) << Narrow(Wide(report->reason));
+      }
+      EXPECT_TRUE(timer->OutlivesTheClock());
+    }
+  }
+  // The clock's end leaves the task.
+  const std::optional<std::wstring> kept = RegisteredTaskXml(name, &answer);
+  ASSERT_TRUE(kept) << std::hex << answer;
+  const std::optional<ElementTexts> texts = ReadElementTexts(*kept);
+  ASSERT_TRUE(texts) << Narrow(*kept);
+  const std::pair<const wchar_t*, const wchar_t*> settings[] = {
+      {L"Task/Settings/WakeToRun", L"true"},
+      {L"Task/Settings/StartWhenAvailable", L"true"},
+      {L"Task/Settings/DisallowStartIfOnBatteries", L"false"},
+      {L"Task/Settings/StopIfGoingOnBatteries", L"false"},
+      {L"Task/Settings/ExecutionTimeLimit", L"PT0S"},
+      {L"Task/Settings/Priority", L"4"},
+  };
+  for (const auto& [path, text] : settings) {
+    EXPECT_EQ(OnlyText(*texts, path), text) << Narrow(path);
+  }
+
+  // A later clock's Cancel deletes what an earlier one left; a second Cancel finds nothing.
+  const auto later = OpenSystemWakeTimer();
+  ASSERT_NE(later, nullptr);
+  later->Cancel();
+  EXPECT_FALSE(RegisteredTaskXml(name, &answer));
+  EXPECT_EQ(answer, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  later->Cancel();
+  EXPECT_FALSE(later->OutlivesTheClock());
+  EXPECT_FALSE(later->TakeReport());
+}
 TEST(ExecutionStateHoldTest, EachLevelSetsItsStateAndNoneClears) {
   std::vector<EXECUTION_STATE> states;
   const auto record = [&](EXECUTION_STATE state) {

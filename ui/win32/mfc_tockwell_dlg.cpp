@@ -79,9 +79,12 @@ INT_PTR CALLBACK CMFCTockwellDlg::DialogProc(HWND window, UINT message, WPARAM w
 }
 
 INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == ComeForwardMessage() && message != 0) {
-    ComeForward();
-    SetWindowLongPtrW(window_, DWLP_MSGRESULT, kCameForward);
+  if (message == SessionClockMessage() && message != 0) {
+    // A start for the alarm learns only that this clock runs: it rings the alarm itself.
+    if (static_cast<SessionClockRequest>(wparam) == SessionClockRequest::kComeForward) {
+      ComeForward();
+    }
+    SetWindowLongPtrW(window_, DWLP_MSGRESULT, kClockAnswered);
     return TRUE;
   }
   switch (message) {
@@ -249,6 +252,7 @@ void CMFCTockwellDlg::OnPaint() {
 // Windows may end the process as soon as this returns, so the settings are saved here; the
 // quit message then unwinds every modal loop, the boxes over this window first.
 void CMFCTockwellDlg::OnEndSession() {
+  session_ending_ = true;
   KillTimer(window_, kTickTimer);
   clock_.Close();
   PostQuitMessage(0);
@@ -292,9 +296,14 @@ void CMFCTockwellDlg::ShowCannotWake(const std::u16string& message) {
   MessageBoxW(window_, ToWide(message).c_str(), kApplicationName, MB_OK | MB_ICONWARNING);
 }
 
-// Not told yet: the waitable timer ends with the program, so every close with the alarm on would
-// ask, and a box at a close may hold up a log-out. The Task Scheduler's task is to hold it.
-void CMFCTockwellDlg::ShowAlarmNotHeld(const std::u16string&) {}
+// Told at a close the user made, once (the engine closes once). Never while the session ends:
+// a box would hold up the log-out or the shutdown, which nothing may.
+void CMFCTockwellDlg::ShowAlarmNotHeld(const std::u16string& message) {
+  if (session_ending_) {
+    return;
+  }
+  MessageBoxW(window_, ToWide(message).c_str(), kApplicationName, MB_OK | MB_ICONWARNING);
+}
 
 // Windows shows no notice of a snooze: the window menu's entry and the next ring say it.
 void CMFCTockwellDlg::SnoozeChanged(const std::optional<LocalTimeFields>&) {}

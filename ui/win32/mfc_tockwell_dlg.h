@@ -77,6 +77,8 @@ class CMFCTockwellDlg final : private ClockView {
   Font display_font_;
   std::u16string time_text_;
   HWND window_ = nullptr;
+  // From the session's end on, nothing may wait for the user.
+  bool session_ending_ = false;
 };
 
 }  // namespace tockwell

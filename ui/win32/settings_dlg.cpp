@@ -6,9 +6,11 @@
 #include <array>
 #include <string>
 
+#include "dialog_texts.h"
 #include "error_box.h"
 #include "resource.h"
 #include "settings_rules.h"
+#include "text_fit.h"
 #include "translation.h"
 #include "wide_text.h"
 
@@ -77,6 +79,8 @@ INT_PTR CALLBACK CSettingsDlg::DialogProc(HWND dialog, UINT message, WPARAM wpar
 INT_PTR CSettingsDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
+      ShowTemplateTexts(dialog_, IDD_SETTINGS);
+      FitControlsToTexts(dialog_);
       TransferToControls();
       return TRUE;  // the focus goes to the first tab stop, OK
     case WM_COMMAND: {

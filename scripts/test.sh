@@ -18,7 +18,9 @@ configure_and_build() {  # build-dir, extra cmake arguments...
 configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOCKWELL_SANITIZE=ON
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# libspeechd reads the speech service's list of voices with strstr over the rest of the reply;
+# checked, every call reads that rest whole, and espeak-ng's 13,000 voices then take minutes.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_strstr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A server test that passed only at its second run is listed at the very end, whatever happens.
 TOCKWELL_RERUN_LOG=$(mktemp)

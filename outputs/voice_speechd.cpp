@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "language_choice.h"
@@ -65,16 +66,17 @@ struct VoicesFree {
   void operator()(SPDVoice** voices) const noexcept { free_spd_voices(voices); }
 };
 
-// The languages of the output module's voices, as the service names them ("de", "en-us").
+// The languages of the output module's voices, as the service names them ("de", "en-us"), each
+// once: espeak-ng lists some thirteen thousand voices in about a hundred languages.
 std::vector<std::string> OfferedLanguages(SPDConnection* connection) {
   const std::unique_ptr<SPDVoice*, VoicesFree> voices(spd_list_synthesis_voices(connection));
-  std::vector<std::string> languages;
+  std::set<std::string> languages;
   for (SPDVoice** voice = voices.get(); voice != nullptr && *voice != nullptr; ++voice) {
     if ((*voice)->language != nullptr) {
-      languages.emplace_back((*voice)->language);
+      languages.emplace((*voice)->language);
     }
   }
-  return languages;
+  return {languages.begin(), languages.end()};
 }
 
 }  // namespace
@@ -103,10 +105,13 @@ VoiceAnnouncer::VoiceAnnouncer(const std::vector<std::string>& languages)
     throw TockwellError(kResultFail, TrUtf8(u"Speech Dispatcher does not accept plain text."));
   }
   // The service's own default language may be any: the sentence and the voice must agree, and
-  // English is what every sentence can be said in.
-  std::vector<std::string> wanted = languages;
-  wanted.emplace_back(kEnglish);
-  const std::optional<LanguageMatch> match = ChooseLanguage(wanted, OfferedLanguages(connection));
+  // English is what every sentence can be said in. An English user needs no look at the voices.
+  std::optional<LanguageMatch> match;
+  if (!languages.empty()) {
+    std::vector<std::string> wanted = languages;
+    wanted.emplace_back(kEnglish);
+    match = ChooseLanguage(wanted, OfferedLanguages(connection));
+  }
   if (match && spd_set_language(connection, match->offered.c_str()) == 0) {
     impl_->language = match->wanted;
   } else {

@@ -10,7 +10,8 @@
   the template's messages;
 - each translation has the English one's placeholders (%s, %d, %1$s, %%: in any order where they
   are numbered), line breaks and access key ("&"), whether or not msgfmt checks it as c-format;
-- the access keys of each window (ui/window_texts.txt) are unique in English and every language;
+- the access keys of each window (ui/window_texts.txt, and each Win32 dialog of
+  ui/win32/template_texts.h) are unique in English and every language;
 - the Win32 dialog templates' texts (res/tockwell.rc) are those that ui/win32/template_texts.h
   marks for the catalogs.
 Prints every problem; exits 1 if there is one.
@@ -202,8 +203,14 @@ def main():
                                     f"{access_key(english)}")
         languages[language] = catalog
 
+    # The Win32 dialogs show their templates' texts together, whatever ui/window_texts.txt says.
+    marked = template_texts_of_code(source / "ui" / "win32" / "template_texts.h")
+    win32_windows = {}
+    for dialog, control, text in sorted(marked):
+        win32_windows.setdefault(f"Win32 dialog {dialog}", []).append(text)
+
     for language, catalog in languages.items():
-        for window, texts in windows.items():
+        for window, texts in {**windows, **win32_windows}.items():
             keys = {}
             for text in texts:
                 if text not in catalog:
@@ -217,7 +224,6 @@ def main():
                                     f"{holders}")
 
     rc = template_texts_of_rc(source / "res" / "tockwell.rc")
-    marked = template_texts_of_code(source / "ui" / "win32" / "template_texts.h")
     for item in sorted(rc - marked):
         problems.append(f"res/tockwell.rc's {item} is not in ui/win32/template_texts.h")
     for item in sorted(marked - rc):

@@ -1493,7 +1493,7 @@ TEST_F(AlarmClockTest, ItsMessagesAndMenuAreInTheUsersLanguage) {
     labels.push_back(entry.label);
   }
   EXPECT_EQ(labels,
-            (std::vector<std::u16string>{u"&Info zu MFCTockwell...", u"&Schlummern für 10 Minuten",
+            (std::vector<std::u16string>{u"&Info zu MFCTockwell...", u"Sch&lummern für 10 Minuten",
                                          u"Beim &Anmelden starten"}));
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,60 @@ TEST_F(TranslatedWindows, ClockWindowAndItsWindowMenu) {
       {WindowMenu::kStartAtLogin, Expected(u"&Start at log-in")},
   };
   EXPECT_EQ(entries, expected_entries);
+}
+
+// The letter after a single "&", lower case; nothing without one.
+std::optional<wchar_t> AccessKeyOf(const std::wstring& text) {
+  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+    if (text[at] == L'&') {
+      if (text[at + 1] != L'&') {
+        wchar_t key = text[at + 1];
+        CharLowerBuffW(&key, 1);
+        return key;
+      }
+      ++at;
+    }
+  }
+  return std::nullopt;
+}
+
+// The system menu in the user's language holds Windows' own entries and the clock's: their keys
+// must differ, or a key only moves between the entries that share it. Wine's own "About Wine" is
+// no entry of Windows'.
+TEST_F(TranslatedWindows, WindowMenuKeepsItsAccessKeysApartFromTheSystemsOwn) {
+  if (InEnglish()) {
+    GTEST_SKIP() << "the English entries keep their texts, whose n and s Minimize and Size share";
+  }
+  std::map<wchar_t, std::vector<std::wstring>> holders;
+  RunClock({Inspect(
+      L"Tockwell v1.08",
+      [&](HWND main) {
+        HMENU menu = GetSystemMenu(main, FALSE);
+        const int count = GetMenuItemCount(menu);
+        for (int position = 0; position < count; ++position) {
+          const UINT id = GetMenuItemID(menu, position);
+          const UINT state = GetMenuState(menu, position, MF_BYPOSITION);
+          wchar_t text[128] = {};
+          GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
+          const bool clocks = id == WindowMenu::kAbout || id == WindowMenu::kSnooze ||
+                              id == WindowMenu::kStartAtLogin;
+          // The system's greyed entries (Size, Maximize) take no key.
+          if ((state & MF_SEPARATOR) != 0 ||
+              std::wstring(text).find(L"Wine") != std::wstring::npos ||
+              (!clocks && (state & (MF_GRAYED | MF_DISABLED)) != 0)) {
+            continue;
+          }
+          if (const std::optional<wchar_t> key = AccessKeyOf(text)) {
+            holders[*key].push_back(text);
+          }
+        }
+      },
+      IDCANCEL)});
+  ASSERT_FALSE(holders.empty());
+  for (const auto& [key, texts] : holders) {
+    EXPECT_EQ(texts.size(), 1u) << "the key " << Narrow(std::wstring(1, key)) << " of "
+                                << Narrow(texts.front()) << " and " << Narrow(texts.back());
+  }
 }
 
 TEST_F(TranslatedWindows, SettingsDialog) {

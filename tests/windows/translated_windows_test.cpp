@@ -382,6 +382,40 @@ TEST_F(TranslatedWindows, SettingsDialog) {
   EXPECT_EQ(shown, expected);
 }
 
+// The front end's own box, over the settings: its text in the language, its caption the
+// program's name in every language.
+TEST_F(TranslatedWindows, RefusedOkSaysWhyInTheLanguage) {
+  AlarmSettings settings;
+  settings.alarm_on = 1;
+  std::wstring message;
+  CSettingsDlg dialog(settings, calendar_);
+  ModalScript script({[] {
+                        HWND shown = FindDialog(Expected(u"Settings"));
+                        if (shown != nullptr) {
+                          PostClick(shown, IDOK);
+                        }
+                        return shown != nullptr;
+                      },
+                      Inspect(
+                          L"MFCTockwell",
+                          [&](HWND box) {
+                            message = TextOf(GetDlgItem(box, 0xFFFF));
+                            ExpectEachTextWholeAndInside(box);
+                          },
+                          IDOK),
+                      [] {
+                        HWND shown = FindDialog(Expected(u"Settings"));
+                        if (shown == nullptr || FindDialog(L"MFCTockwell") != nullptr) {
+                          return false;
+                        }
+                        PostClick(shown, IDCANCEL);
+                        return true;
+                      }});
+  dialog.DoModal(nullptr);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(message, Expected(u"Please use some sound file."));
+}
+
 TEST_F(TranslatedWindows, AboutBoxKeepsTheProductsNameVersionAndRightsNotice) {
   std::vector<ControlFacts> children;
   CAboutDlg about;

@@ -165,9 +165,14 @@ void FitControlsToTexts(HWND dialog) {
     return a.rectangle.left < b.rectangle.left;
   });
   const int dots_per_inch = DotsPerInchOf(dialog);
+  const LRESULT dialog_font = SendMessageW(dialog, WM_GETFONT, 0, 0);
   std::vector<bool> changed(children.size(), false);
   for (std::size_t at = 0; at < children.size(); ++at) {
     RECT& rectangle = children[at].rectangle;
+    // A control with a font of its own (the clock's display) is the window's to size.
+    if (SendMessageW(children[at].control, WM_GETFONT, 0, 0) != dialog_font) {
+      continue;
+    }
     const LONG growth =
         WidthForText(children[at].control, dots_per_inch) - (rectangle.right - rectangle.left);
     if (growth <= 0) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <wx/log.h>
+#include <wx/uilocale.h>
 
 #ifdef __WXGTK__
 #endif
@@ -120,6 +121,18 @@ void CMFCTockwellApp::ClaimSingleInstance() {
       main_window_->BringToFront(activation_token);
     }
   });
+}
+
+// The first window asks for the layout direction, and wxWidgets finds it by building its table
+// of every language it knows: 12 million instructions, 3 to 4 ms before the window shows. The
+// C locale, which the clock runs in unless a catalog chose another, is left to right in that
+// table; any other locale gets the toolkit's own answer.
+wxLayoutDirection CMFCTockwellApp::GetLayoutDirection() const {
+  const wxString locale = wxUILocale::GetCurrent().GetName();
+  if (locale == "C" || locale == "POSIX" || locale.StartsWith("C.")) {
+    return wxLayout_LeftToRight;
+  }
+  return wxApp::GetLayoutDirection();
 }
 
 bool CMFCTockwellApp::OnExceptionInMainLoop() {

@@ -20,6 +20,7 @@
 #include "sqlite_store.h"
 #include "system_requests.h"
 #include "termination_signals.h"
+#include "toolkit_preload.h"
 
 namespace tockwell {
 namespace {
@@ -79,6 +80,8 @@ int CMFCTockwellApp::OnRun() {
     // Claimed once the toolkit has started, never beside its start: a thread of GLib's that
     // reads the environment while GTK sets up the process's environment and locale can crash it.
     ClaimSingleInstance();
+    // While the bus connects and answers.
+    LoadDesktopTheme();
     if (instance_->role() == SingleInstance::Role::kSecond) {
       // The running clock rings the alarm itself; raising it at night would only startle.
       if (started_for_alarm_) {
@@ -86,6 +89,8 @@ int CMFCTockwellApp::OnRun() {
       }
       return instance_->ActivateFirst(launch_token_) ? 0 : 1;
     }
+    // Read while the store, the engine and the window's frame are made.
+    StartReadingFonts();
     SqliteStore store(DefaultRegistryPath());
     SystemCalendar calendar;
     EnsureStoredDefaults(store);

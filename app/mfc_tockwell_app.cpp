@@ -77,20 +77,20 @@ bool CMFCTockwellApp::OnInit() {
 
 int CMFCTockwellApp::OnRun() {
   try {
-    // Claimed once the toolkit has started, never beside its start: a thread of GLib's that
-    // reads the environment while GTK sets up the process's environment and locale can crash it.
+    // Begun once the toolkit has started, never beside its start: a thread of GLib's or
+    // fontconfig's that reads the environment while GTK sets up the process's environment and
+    // locale can crash it. The fonts are read and the bus answers while the theme is read.
+    StartReadingFonts();
     ClaimSingleInstance();
-    // While the bus connects and answers.
     LoadDesktopTheme();
     if (instance_->role() == SingleInstance::Role::kSecond) {
+      FinishReadingFonts();
       // The running clock rings the alarm itself; raising it at night would only startle.
       if (started_for_alarm_) {
         return 0;
       }
       return instance_->ActivateFirst(launch_token_) ? 0 : 1;
     }
-    // Read while the store, the engine and the window's frame are made.
-    StartReadingFonts();
     SqliteStore store(DefaultRegistryPath());
     SystemCalendar calendar;
     EnsureStoredDefaults(store);

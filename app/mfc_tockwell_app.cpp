@@ -79,7 +79,8 @@ int CMFCTockwellApp::OnRun() {
   try {
     // Begun once the toolkit has started, never beside its start: a thread of GLib's or
     // fontconfig's that reads the environment while GTK sets up the process's environment and
-    // locale can crash it. The fonts are read and the bus answers while the theme is read.
+    // locale can crash it, so neither may change from here on. The fonts are read and the bus
+    // answers while the theme is read.
     StartReadingFonts();
     ClaimSingleInstance();
     LoadDesktopTheme();

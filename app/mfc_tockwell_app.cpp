@@ -7,9 +7,6 @@
 #include <wx/log.h>
 #include <wx/uilocale.h>
 
-#ifdef __WXGTK__
-#endif
-
 #include "alarm_settings.h"
 #include "alarm_unit_files.h"
 #include "error_box.h"

@@ -5,9 +5,7 @@
 #include <cstdio>
 
 #include <wx/log.h>
-
-#ifdef __WXGTK__
-#endif
+#include <wx/uilocale.h>
 
 #include "alarm_settings.h"
 #include "alarm_unit_files.h"
@@ -20,6 +18,7 @@
 #include "sqlite_store.h"
 #include "system_requests.h"
 #include "termination_signals.h"
+#include "toolkit_preload.h"
 #include "translation.h"
 
 namespace tockwell {
@@ -79,10 +78,15 @@ bool CMFCTockwellApp::OnInit() {
 
 int CMFCTockwellApp::OnRun() {
   try {
-    // Claimed once the toolkit has started, never beside its start: a thread of GLib's that
-    // reads the environment while GTK sets up the process's environment and locale can crash it.
+    // Begun once the toolkit has started, never beside its start: a thread of GLib's or
+    // fontconfig's that reads the environment while GTK sets up the process's environment and
+    // locale can crash it, so neither may change from here on. The fonts are read and the bus
+    // answers while the theme is read.
+    StartReadingFonts();
     ClaimSingleInstance();
+    LoadDesktopTheme();
     if (instance_->role() == SingleInstance::Role::kSecond) {
+      FinishReadingFonts();
       // The running clock rings the alarm itself; raising it at night would only startle.
       if (started_for_alarm_) {
         return 0;
@@ -124,6 +128,18 @@ void CMFCTockwellApp::ClaimSingleInstance() {
       main_window_->BringToFront(activation_token);
     }
   });
+}
+
+// The first window asks for the layout direction, and wxWidgets finds it by building its table
+// of every language it knows: 12 million instructions, 3 to 4 ms before the window shows. The
+// C locale, which the clock runs in unless a catalog chose another, is left to right in that
+// table; any other locale gets the toolkit's own answer.
+wxLayoutDirection CMFCTockwellApp::GetLayoutDirection() const {
+  const wxString locale = wxUILocale::GetCurrent().GetName();
+  if (locale == "C" || locale == "POSIX" || locale.StartsWith("C.")) {
+    return wxLayout_LeftToRight;
+  }
+  return wxApp::GetLayoutDirection();
 }
 
 bool CMFCTockwellApp::OnExceptionInMainLoop() {

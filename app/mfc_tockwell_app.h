@@ -27,6 +27,8 @@ class CMFCTockwellApp final : public wxApp {
   int OnRun() override;
   // Reports an error that left an event handler and lets the window carry on.
   bool OnExceptionInMainLoop() override;
+  // The toolkit's answer, without its table of every language for the C locale.
+  wxLayoutDirection GetLayoutDirection() const override;
 
   // Closes whatever modal window is open over the clock, then the clock as "E&xit" does.
   void RequestTermination();

@@ -26,7 +26,8 @@ groups[package]="dpkg-dev lintian desktop-file-utils appstream"
 groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest xvfb pulseaudio pulseaudio-utils
   speech-dispatcher imagemagick dbus-daemon cmake ninja-build dpkg-dev sox lame msitools
   wixl gettext"
-groups[bench]="x11-apps stress-ng hyperfine strace"
+# perf and valgrind (callgrind) trace where the start goes, as bench/README.md describes.
+groups[bench]="x11-apps stress-ng hyperfine strace linux-perf valgrind"
 
 wanted=()
 for group in "$@"; do

@@ -1,17 +1,19 @@
 #pragma once
 
-#include <cstddef>
 #include <span>
 
 namespace tockwell {
 
+// One size of the application icon, decoded: width × height pixels, row after row, four bytes a
+// pixel (red, green, blue, alpha, not premultiplied), as a GDK pixbuf holds them.
 struct EmbeddedImage {
-  const unsigned char* bytes;
-  std::size_t size;
+  int width;
+  int height;
+  const unsigned char* rgba;
 };
 
-// The PNG images of the application icon, compiled into the program so that a build that was
-// never installed shows its icon too. Generated at build time from res/icons.
+// Every size of the application icon, smallest first, compiled into the program so that a build
+// that was never installed shows its icon too. Decoded at build time from res/icons.
 std::span<const EmbeddedImage> EmbeddedIconImages();
 
 }  // namespace tockwell

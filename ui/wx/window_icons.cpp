@@ -1,19 +1,37 @@
 #include "window_icons.h"
 
+#include <gtk/gtk.h>
+
+#include <cstring>
+
 #include <wx/image.h>
-#include <wx/mstream.h>
 
 #include "embedded_icons.h"
 
 namespace tockwell {
 namespace {
 
-wxImage Decode(const EmbeddedImage& image) {
-  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
-    wxImage::AddHandler(new wxPNGHandler);
+constexpr int kBytesPerPixel = 4;
+
+// The pixbuf reads the compiled-in pixels where they are: nothing is decoded or copied.
+wxBitmap BitmapOf(const EmbeddedImage& image) {
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_data(image.rgba, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
+                               image.width * kBytesPerPixel, nullptr, nullptr);
+  return wxBitmap(pixbuf);  // which owns the pixbuf from here on
+}
+
+wxImage ImageOf(const EmbeddedImage& image) {
+  const int pixels = image.width * image.height;
+  wxImage copy(image.width, image.height, false);
+  copy.SetAlpha();
+  unsigned char* rgb = copy.GetData();
+  unsigned char* alpha = copy.GetAlpha();
+  for (int at = 0; at < pixels; ++at) {
+    std::memcpy(rgb + 3 * at, image.rgba + kBytesPerPixel * at, 3);
+    alpha[at] = image.rgba[kBytesPerPixel * at + 3];
   }
-  wxMemoryInputStream stream(image.bytes, image.size);
-  return wxImage(stream, wxBITMAP_TYPE_PNG);
+  return copy;
 }
 
 }  // namespace
@@ -21,34 +39,29 @@ wxImage Decode(const EmbeddedImage& image) {
 wxIconBundle TockwellIcons() {
   wxIconBundle icons;
   for (const EmbeddedImage& image : EmbeddedIconImages()) {
-    const wxImage decoded = Decode(image);
-    if (decoded.IsOk()) {
-      wxIcon icon;
-      icon.CopyFromBitmap(wxBitmap(decoded));
-      icons.AddIcon(icon);
-    }
+    wxIcon icon;
+    icon.CopyFromBitmap(BitmapOf(image));
+    icons.AddIcon(icon);
   }
   return icons;
 }
 
 wxBitmap TockwellIconOfSize(int pixels) {
-  wxImage best;
+  const EmbeddedImage* best = nullptr;
   for (const EmbeddedImage& image : EmbeddedIconImages()) {
-    wxImage decoded = Decode(image);
-    if (!decoded.IsOk() || decoded.GetWidth() < pixels) {
-      continue;
-    }
-    if (!best.IsOk() || decoded.GetWidth() < best.GetWidth()) {
-      best = decoded;
+    if (image.width >= pixels && (best == nullptr || image.width < best->width)) {
+      best = &image;
     }
   }
-  if (!best.IsOk()) {
+  if (best == nullptr) {
     return wxBitmap(pixels, pixels);
   }
-  if (best.GetWidth() != pixels) {
-    best.Rescale(pixels, pixels, wxIMAGE_QUALITY_HIGH);
+  if (best->width == pixels) {
+    return BitmapOf(*best);
   }
-  return wxBitmap(best);
+  wxImage scaled = ImageOf(*best);
+  scaled.Rescale(pixels, pixels, wxIMAGE_QUALITY_HIGH);
+  return wxBitmap(scaled);
 }
 
 wxBitmapBundle TockwellIconBundleOfSize(int pixels) {

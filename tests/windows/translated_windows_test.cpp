@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -414,6 +415,48 @@ TEST_F(TranslatedWindows, RefusedOkSaysWhyInTheLanguage) {
   dialog.DoModal(nullptr);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(message, Expected(u"Please use some sound file."));
+}
+
+TEST_F(TranslatedWindows, FilePickerHasItsTitleAndFilterNamesInTheLanguage) {
+  std::vector<std::wstring> filters;
+  CSettingsDlg dialog(AlarmSettings{}, calendar_);
+  ModalScript script({[] {
+                        HWND shown = FindDialog(Expected(u"Settings"));
+                        if (shown != nullptr) {
+                          PostClick(shown, IDC_OPEN_SOUND_FILE);
+                        }
+                        return shown != nullptr;
+                      },
+                      [&] {
+                        HWND picker = FindDialog(Expected(u"Open sound file"));
+                        HWND types = picker != nullptr ? GetDlgItem(picker, cmb1) : nullptr;
+                        if (types == nullptr) {
+                          return false;
+                        }
+                        const auto count = SendMessageW(types, CB_GETCOUNT, 0, 0);
+                        for (LRESULT i = 0; i < count; ++i) {
+                          wchar_t text[128] = {};
+                          SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                       reinterpret_cast<LPARAM>(text));
+                          filters.push_back(text);
+                        }
+                        PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+                        return true;
+                      },
+                      [] {
+                        HWND shown = FindDialog(Expected(u"Settings"));
+                        if (shown == nullptr ||
+                            FindDialog(Expected(u"Open sound file")) != nullptr) {
+                          return false;
+                        }
+                        PostClick(shown, IDCANCEL);
+                        return true;
+                      }});
+  dialog.DoModal(nullptr);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(filters, (std::vector<std::wstring>{Expected(u"MP3 files (*.mp3)"),
+                                                Expected(u"WAV files (*.wav)"),
+                                                Expected(u"All files (*.*)")}));
 }
 
 TEST_F(TranslatedWindows, AboutBoxKeepsTheProductsNameVersionAndRightsNotice) {

@@ -13,11 +13,13 @@
 #include "local_time.h"
 #include "mfc_tockwell_dlg.h"
 #include "output_devices.h"
+#include "program_catalogs.h"
 #include "single_instance.h"
 #include "sqlite_store.h"
 #include "system_requests.h"
 #include "termination_signals.h"
 #include "toolkit_preload.h"
+#include "translation.h"
 
 namespace tockwell {
 namespace {
@@ -52,6 +54,8 @@ CMFCTockwellApp::CMFCTockwellApp()
 }
 
 bool CMFCTockwellApp::OnInit() {
+  // Before the first window, and before any thread that may read it.
+  SetProcessTranslator(UserTranslator());
   SetAppName(kApplicationName);
   delete wxLog::SetActiveTarget(new wxLogStderr);
   wxSetAssertHandler(PrintAssertion);

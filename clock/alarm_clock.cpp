@@ -7,7 +7,9 @@
 
 #include "alarm_schedule.h"
 #include "text.h"
+#include "text_format.h"
 #include "tockwell_error.h"
+#include "translation.h"
 
 namespace tockwell {
 namespace {
@@ -42,27 +44,31 @@ class AlarmStepSink final : public ClockTickSink {
 };
 
 std::u16string LoadFailedMessage(const std::string& reason) {
-  return FromUtf8("The settings could not be read: " + reason +
-                  ".\nThe clock runs on its defaults and saves only what you change in Settings.");
+  return FormatText(Tr(u"The settings could not be read: %s.\nThe clock runs on its defaults and "
+                       "saves only what you change in Settings."),
+                    {reason});
 }
 
 std::u16string SaveFailedMessage(const std::string& reason) {
-  return FromUtf8("The settings could not be saved: " + reason + ".");
+  return FormatText(Tr(u"The settings could not be saved: %s."), {reason});
 }
 
 std::u16string CannotWakeMessage(const std::u16string& reason) {
-  return u"This computer will not be woken for the alarm: keep it awake until it rings.\n\n"
-         u"The system's answer: " +
-         reason + u".";
+  return FormatText(Tr(u"This computer will not be woken for the alarm: keep it awake until it "
+                       "rings.\n\nThe system's answer: %s."),
+                    {reason});
 }
 
-constexpr const char16_t* kAlarmNotHeldMessage =
-    u"The alarm will not ring while Tockwell is closed: this system cannot start Tockwell for it. "
-    u"Start Tockwell again before the alarm is due.";
+std::u16string AlarmNotHeldMessage() {
+  return Tr(
+      u"The alarm will not ring while Tockwell is closed: this system cannot start "
+      "Tockwell for it. Start Tockwell again before the alarm is due.");
+}
 
 std::u16string MissedAlarmMessage(const LocalTimeFields& alarm) {
-  return u"The alarm of " + FormatTimeText(alarm) +
-         u" was missed: the clock could not ring it at its time.";
+  // TRANSLATORS: %s is the alarm's time of day, as HH:MM:SS.
+  return FormatText(Tr(u"The alarm of %s was missed: the clock could not ring it at its time."),
+                    {FormatTimeText(alarm)});
 }
 
 }  // namespace
@@ -281,7 +287,7 @@ void AlarmClock::RingChanged(const RingChange& change) {
   if (change.StartFailed() && last_seen_second_ == ring_.started_in()) {
     Pause(kSoundErrorPauseMs);
   }
-  ShowErrorBox(std::u16string(change.message));
+  ShowErrorBox(Tr(change.message));
 }
 
 void AlarmClock::ShowVoiceFailure() {
@@ -392,7 +398,7 @@ void AlarmClock::Close() {
   ring_.Close();
   wake_.Release();
   if (next_ring && !wake_.HeldBeyondTheClock()) {
-    view_.ShowAlarmNotHeld(kAlarmNotHeldMessage);
+    view_.ShowAlarmNotHeld(AlarmNotHeldMessage());
   }
 }
 
@@ -420,6 +426,15 @@ void AlarmClock::SpeakHour(const std::u16string& text) {
   voice_->Speak(text);
 }
 
+// Worded in the language of the voice that says it: a German text in an English voice would be
+// noise. English keeps the tick's own text, the same plural for every hour.
+void AlarmClock::SpeakWholeHour(std::int32_t hour, const std::u16string&) {
+  voice_->Say([hour](const std::string& language) {
+    return FormatText(TrNIn(language, u"%d hours.", u"%d hours.", static_cast<std::uint64_t>(hour)),
+                      {hour});
+  });
+}
+
 bool AlarmClock::StartAlarmSound(const std::u16string& sound_file) {
   return ring_.Start(sound_file, *last_seen_second_, *last_seen_second_);
 }
@@ -429,7 +444,7 @@ void AlarmClock::Pause(std::uint32_t milliseconds) {
 }
 
 void AlarmClock::ShowSoundError(const std::u16string& message) {
-  ShowErrorBox(message);
+  ShowErrorBox(Tr(message));
 }
 
 }  // namespace tockwell

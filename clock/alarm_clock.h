@@ -87,6 +87,7 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
  private:
   void ShowTime(const std::u16string& text) override;
   void SpeakHour(const std::u16string& text) override;
+  void SpeakWholeHour(std::int32_t hour, const std::u16string& text) override;
   bool StartAlarmSound(const std::u16string& sound_file) override;
   void Pause(std::uint32_t milliseconds) override;
   void ShowSoundError(const std::u16string& message) override;

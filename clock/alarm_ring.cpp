@@ -8,8 +8,9 @@ namespace tockwell {
 namespace {
 
 // The file plays, but no device takes the sound: a different fault from a file that does not play.
+// In English, as the sound's other messages; the clock translates them where it shows them.
 constexpr std::u16string_view kNoDeviceMessage =
-    u"No sound device could be opened. \nPlease check the computer's sound output.";
+    TrNoop(u"No sound device could be opened. \nPlease check the computer's sound output.");
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "alarm_player.h"
 #include "queued_voice.h"
 #include "tockwell_error.h"
+#include "translation.h"
 #include "voice_announcer.h"
 
 namespace tockwell {
@@ -18,7 +19,9 @@ constexpr auto kVoiceShutdownWait = 1000ms;
 
 class AnnouncerVoice final : public HourVoice {
  public:
+  explicit AnnouncerVoice(const std::vector<std::string>& languages) : announcer_(languages) {}
   void Speak(const std::u16string& text) override { announcer_.Speak(text); }
+  std::string Language() const override { return announcer_.language(); }
   std::optional<std::u16string> TakeFailure() override { return std::nullopt; }
 
  private:
@@ -61,8 +64,12 @@ class PlayerSound final : public AlarmSound {
 }  // namespace
 
 std::unique_ptr<HourVoice> OpenSpeechServiceVoice() {
-  return std::make_unique<QueuedVoice>([] { return std::make_unique<AnnouncerVoice>(); },
-                                       kVoiceShutdownWait);
+  // The process's languages are set before any voice opens, and stay.
+  return std::make_unique<QueuedVoice>(
+      [languages = ProcessTranslator().languages()] {
+        return std::make_unique<AnnouncerVoice>(languages);
+      },
+      kVoiceShutdownWait);
 }
 
 std::unique_ptr<AlarmSound> OpenAlarmPlayer() {

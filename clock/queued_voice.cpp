@@ -16,7 +16,8 @@ struct QueuedVoice::Shared {
   std::condition_variable wake;
   std::condition_variable finished_changed;
   Connect connect;
-  std::optional<std::u16string> text;
+  std::optional<Sentence> sentence;
+  std::string language{kEnglish};
   std::optional<std::u16string> failure;
   bool quit = false;
   bool finished = false;
@@ -32,6 +33,9 @@ void Serve(const std::shared_ptr<Shared>& shared) {
   const auto connect = [&] {
     try {
       voice = shared->connect();
+      const std::string language = voice ? voice->Language() : std::string(kEnglish);
+      const std::lock_guard lock(shared->mutex);
+      shared->language = language;
       return std::optional<std::u16string>();
     } catch (const TockwellError& error) {
       return std::optional<std::u16string>(FromUtf8(error.what()));
@@ -42,11 +46,11 @@ void Serve(const std::shared_ptr<Shared>& shared) {
 
   std::unique_lock lock(shared->mutex);
   while (true) {
-    shared->wake.wait(lock, [&] { return shared->quit || shared->text.has_value(); });
+    shared->wake.wait(lock, [&] { return shared->quit || shared->sentence.has_value(); });
     if (shared->quit) {
       break;
     }
-    const std::u16string text = *std::exchange(shared->text, std::nullopt);
+    const Sentence sentence = *std::exchange(shared->sentence, std::nullopt);
     lock.unlock();
     // A connection that went away since the last text (the service restarted) is made again
     // once, and the text tried on it, before the failure counts.
@@ -59,7 +63,7 @@ void Serve(const std::shared_ptr<Shared>& shared) {
         }
       }
       try {
-        voice->Speak(text);
+        voice->Speak(sentence(voice->Language()));
         failure.reset();
         break;
       } catch (const TockwellError& error) {
@@ -103,9 +107,18 @@ QueuedVoice::~QueuedVoice() {
 }
 
 void QueuedVoice::Speak(const std::u16string& text) {
+  Say([text](const std::string&) { return text; });
+}
+
+void QueuedVoice::Say(const Sentence& sentence) {
   const std::lock_guard lock(shared_->mutex);
-  shared_->text = text;
+  shared_->sentence = sentence;
   shared_->wake.notify_all();
+}
+
+std::string QueuedVoice::Language() const {
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->language;
 }
 
 std::optional<std::u16string> QueuedVoice::TakeFailure() {

@@ -12,7 +12,7 @@ namespace tockwell {
 // background at once; each text is queued, a newer one replacing one not yet said. A text
 // that fails is tried once more on a new connection (the service may have restarted since the
 // last one); a failure that remains comes back through TakeFailure, and the next text connects
-// again.
+// again. A sentence is worded on the thread, in the language of the voice that says it.
 class QueuedVoice final : public HourVoice {
  public:
   // Connects a voice that speaks when told; it throws TockwellError when it cannot.
@@ -26,6 +26,9 @@ class QueuedVoice final : public HourVoice {
   QueuedVoice& operator=(const QueuedVoice&) = delete;
 
   void Speak(const std::u16string& text) override;
+  void Say(const Sentence& sentence) override;
+  // The language of the voice it last connected; English before the first connection.
+  std::string Language() const override;
   std::optional<std::u16string> TakeFailure() override;
 
  private:

@@ -2,8 +2,9 @@
 
 #include <utility>
 
-#include "text.h"
+#include "text_format.h"
 #include "tockwell_error.h"
+#include "translation.h"
 
 namespace tockwell {
 
@@ -13,13 +14,16 @@ WindowMenu::WindowMenu(Host& host, std::unique_ptr<LoginStart> login_start)
 std::vector<WindowMenu::Entry> WindowMenu::Entries() const {
   // The about entry first, where the keyboard finds it as before.
   return {
-      {.id = kAbout, .label = u"&About MFCTockwell...", .enabled = true, .checked = std::nullopt},
+      {.id = kAbout,
+       .label = Tr(u"&About MFCTockwell..."),
+       .enabled = true,
+       .checked = std::nullopt},
       {.id = kSnooze,
-       .label = u"S&nooze 10 minutes",
+       .label = Tr(u"S&nooze 10 minutes"),
        .enabled = host_.CanSnooze(),
        .checked = std::nullopt},
       {.id = kStartAtLogin,
-       .label = u"&Start at log-in",
+       .label = Tr(u"&Start at log-in"),
        .enabled = true,
        .checked = StartsAtLogin()},
   };
@@ -47,7 +51,7 @@ bool WindowMenu::StartsAtLogin() const {
 
 void WindowMenu::SetStartAtLogin(bool start) {
   if (!login_start_) {
-    host_.ShowMessage(u"This system has no list of programs that start at log-in.");
+    host_.ShowMessage(Tr(u"This system has no list of programs that start at log-in."));
     return;
   }
   try {
@@ -57,10 +61,11 @@ void WindowMenu::SetStartAtLogin(bool start) {
       login_start_->Disable();
     }
   } catch (const TockwellError& error) {
-    host_.ShowMessage(FromUtf8(std::string(start ? "The clock could not be set to start at log-in: "
-                                                 : "The clock could not be kept from starting at "
-                                                   "log-in: ") +
-                               error.what() + "."));
+    const std::string reason = error.what();
+    host_.ShowMessage(
+        start ? FormatText(Tr(u"The clock could not be set to start at log-in: %s."), {reason})
+              : FormatText(Tr(u"The clock could not be kept from starting at log-in: %s."),
+                           {reason}));
   }
 }
 

@@ -24,7 +24,8 @@ class WindowMenu {
 
   struct Entry {
     Command id;
-    std::u16string_view label;
+    // In the user's language, with its access key after "&".
+    std::u16string label;
     bool enabled = true;
     // A check entry, ticked or not; nothing for a plain one.
     std::optional<bool> checked;

@@ -49,7 +49,7 @@ bool RunClockTick(const LocalTimeFields& now, const LocalTimeFields& alarm,
     std::u16string speech = DecimalText(now.hour) + u" hours.";
     // Marked before speaking, so a failing voice is reported at most once an hour.
     flags.hour_announced = 1;
-    sink.SpeakHour(speech);
+    sink.SpeakWholeHour(now.hour, speech);
   }
 
   if (flags.ringing == 0 && IsAlarmSecond(now, alarm, settings)) {

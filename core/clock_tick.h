@@ -6,12 +6,14 @@
 
 #include "alarm_settings.h"
 #include "local_time.h"
+#include "translation.h"
 
 namespace tockwell {
 
 inline constexpr std::uint32_t kSoundErrorPauseMs = 1000;
+// In English, as the tick hands it over; the clock translates it where it shows it.
 inline constexpr std::u16string_view kSoundErrorMessage =
-    u"Unrecognized sound file format. \nPlease choose another sound file.";
+    TrNoop(u"Unrecognized sound file format. \nPlease choose another sound file.");
 
 // Everything the tick does to the outside world goes through here, synchronously.
 class ClockTickSink {
@@ -19,6 +21,12 @@ class ClockTickSink {
   virtual void ShowTime(const std::u16string& text) = 0;
   // Queues the text for speaking and returns at once; throws TockwellError on failure.
   virtual void SpeakHour(const std::u16string& text) = 0;
+  // The tick's call: the English text with the hour it says, for a sink that says the hour in
+  // the user's language. The text as it stands by default.
+  virtual void SpeakWholeHour(std::int32_t hour, const std::u16string& text) {
+    static_cast<void>(hour);
+    SpeakHour(text);
+  }
   // True when the file plays in a loop right after the start.
   virtual bool StartAlarmSound(const std::u16string& sound_file) = 0;
   virtual void Pause(std::uint32_t milliseconds) = 0;

@@ -2,11 +2,19 @@
 #include <sapi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "language_choice.h"
+#include "text_format.h"
 #include "tockwell_error.h"
+#include "translation.h"
 #include "voice_announcer.h"
 
 namespace tockwell {
@@ -18,16 +26,16 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "SAPI texts are UTF-16");
 constexpr DWORD kSpeakFlags = SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML;
 static_assert(kSpeakFlags == 19);
 
-[[noreturn]] void Raise(HRESULT result, const char* what) {
-  char message[128];
-  std::snprintf(message, sizeof message, "%s failed (HRESULT 0x%08lX).", what,
-                static_cast<unsigned long>(result));
-  throw TockwellError(static_cast<std::uint32_t>(result), message);
+// The message is a whole sentence in the user's language, its "%s" the result code.
+[[noreturn]] void Raise(HRESULT result, std::u16string_view message) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+  throw TockwellError(static_cast<std::uint32_t>(result), FormatUtf8(message, {std::string(code)}));
 }
 
-void Check(HRESULT result, const char* what) {
+void Check(HRESULT result, std::u16string_view message) {
   if (FAILED(result)) {
-    Raise(result, what);
+    Raise(result, message);
   }
 }
 
@@ -42,7 +50,7 @@ struct TaskMemoryFreer {
 };
 
 template <class Interface>
-ComPtr<Interface> CreateInstance(REFCLSID class_id, REFIID interface_id, const char* what) {
+ComPtr<Interface> CreateInstance(REFCLSID class_id, REFIID interface_id, std::u16string_view what) {
   void* raw = nullptr;
   HRESULT result = CoCreateInstance(class_id, nullptr, CLSCTX_ALL, interface_id, &raw);
   ComPtr<Interface> object(static_cast<Interface*>(raw));
@@ -54,27 +62,164 @@ ComPtr<Interface> CreateInstance(REFCLSID class_id, REFIID interface_id, const c
 // a failure throws, so the destructor runs only for an apartment this object entered.
 class ComApartment {
  public:
-  ComApartment() { Check(CoInitialize(nullptr), "Initialising COM"); }
+  ComApartment() {
+    Check(CoInitialize(nullptr), Tr(u"COM could not be set up for the voice (error %s)."));
+  }
   ~ComApartment() { CoUninitialize(); }
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
 };
 
-// Locals go in reverse order on every exit: a failed token, then the token id, then the category.
-ComPtr<ISpObjectToken> DefaultVoiceToken() {
+ComPtr<ISpObjectTokenCategory> VoiceCategory() {
   auto category = CreateInstance<ISpObjectTokenCategory>(
-      CLSID_SpObjectTokenCategory, IID_ISpObjectTokenCategory, "Creating the voice category");
-  Check(category->SetId(SPCAT_VOICES, FALSE), "Opening the voice category");
+      CLSID_SpObjectTokenCategory, IID_ISpObjectTokenCategory,
+      Tr(u"The system's list of voices could not be opened (error %s)."));
+  Check(category->SetId(SPCAT_VOICES, FALSE),
+        Tr(u"The system's list of voices could not be opened (error %s)."));
+  return category;
+}
 
+// Locals go in reverse order on every exit: a failed token, then the token id.
+ComPtr<ISpObjectToken> DefaultVoiceToken(ISpObjectTokenCategory* category) {
   wchar_t* raw_token_id = nullptr;
   HRESULT result = category->GetDefaultTokenId(&raw_token_id);
   std::unique_ptr<wchar_t, TaskMemoryFreer> token_id(raw_token_id);
-  Check(result, "Finding the default voice");
+  Check(result, Tr(u"No voice could be found (error %s)."));
 
-  auto token = CreateInstance<ISpObjectToken>(CLSID_SpObjectToken, IID_ISpObjectToken,
-                                              "Creating the voice token");
-  Check(token->SetId(nullptr, token_id.get(), FALSE), "Opening the default voice");
+  auto token =
+      CreateInstance<ISpObjectToken>(CLSID_SpObjectToken, IID_ISpObjectToken,
+                                     Tr(u"The default voice could not be opened (error %s)."));
+  Check(token->SetId(nullptr, token_id.get(), FALSE),
+        Tr(u"The default voice could not be opened (error %s)."));
   return token;
+}
+
+// The languages a voice speaks: its Language attribute, language ids in hex, several apart by
+// ";" ("409;9", American English and English). None for a voice that names none.
+std::vector<LANGID> LanguagesOf(ISpObjectToken* token) {
+  ISpDataKey* raw_attributes = nullptr;
+  const HRESULT opened = token->OpenKey(L"Attributes", &raw_attributes);
+  const ComPtr<ISpDataKey> attributes(raw_attributes);
+  if (FAILED(opened) || !attributes) {
+    return {};
+  }
+  wchar_t* raw_value = nullptr;
+  const HRESULT read = attributes->GetStringValue(L"Language", &raw_value);
+  const std::unique_ptr<wchar_t, TaskMemoryFreer> value(raw_value);
+  if (FAILED(read) || !value) {
+    return {};
+  }
+  std::vector<LANGID> languages;
+  for (const wchar_t* at = value.get(); *at != L'\0';) {
+    wchar_t* end = nullptr;
+    const unsigned long id = std::wcstoul(at, &end, 16);
+    if (end != at && id != 0 && id <= 0xFFFF) {
+      languages.push_back(static_cast<LANGID>(id));
+    }
+    at = end != at ? end : at + 1;
+    while (*at == L';' || *at == L' ') {
+      ++at;
+    }
+  }
+  return languages;
+}
+
+// The voices whose Language attribute holds the id ("Language=407"), or every voice without one.
+// Each is checked again: a category may pass over the attribute (Wine's does).
+std::vector<ComPtr<ISpObjectToken>> VoiceTokens(ISpObjectTokenCategory* category,
+                                                std::optional<LANGID> language) {
+  std::wstring required;
+  if (language) {
+    wchar_t hex[8];
+    std::swprintf(hex, std::size(hex), L"%X", static_cast<unsigned>(*language));
+    required = L"Language=" + std::wstring(hex);
+  }
+  IEnumSpObjectTokens* raw_tokens = nullptr;
+  const HRESULT enumerated =
+      category->EnumTokens(language ? required.c_str() : nullptr, nullptr, &raw_tokens);
+  const ComPtr<IEnumSpObjectTokens> tokens(raw_tokens);
+  std::vector<ComPtr<ISpObjectToken>> found;
+  if (FAILED(enumerated) || !tokens) {
+    return found;
+  }
+  for (;;) {
+    ISpObjectToken* raw_token = nullptr;
+    ULONG fetched = 0;
+    if (tokens->Next(1, &raw_token, &fetched) != S_OK || fetched != 1) {
+      break;
+    }
+    ComPtr<ISpObjectToken> token(raw_token);
+    const std::vector<LANGID> spoken = LanguagesOf(token.get());
+    if (!language || std::find(spoken.begin(), spoken.end(), *language) != spoken.end()) {
+      found.push_back(std::move(token));
+    }
+  }
+  return found;
+}
+
+bool Speaks(ISpObjectToken* token, LANGID language, bool any_variant) {
+  for (const LANGID spoken : LanguagesOf(token)) {
+    if (spoken == language || (any_variant && PRIMARYLANGID(spoken) == PRIMARYLANGID(language))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The Windows language of a catalog's name ("de" the German of Germany, 0x407; "pt_BR" 0x416).
+std::optional<LANGID> LanguageIdOf(const std::string& catalog) {
+  std::wstring name;
+  for (const char c : catalog) {
+    name.push_back(c == '_' ? L'-' : static_cast<wchar_t>(c));
+  }
+  const LCID locale = LocaleNameToLCID(name.c_str(), 0);
+  if (locale == 0) {
+    return std::nullopt;
+  }
+  return LANGIDFROMLCID(locale);
+}
+
+struct VoiceChoice {
+  ComPtr<ISpObjectToken> token;
+  std::string language;
+};
+
+// Of the languages wanted, most wanted first and English last, the first that a voice speaks: the
+// user's default voice when it speaks it, else the first voice of that very language, else the
+// first of another variant of it ("de-AT" for "de"). Without any, the default voice, in English.
+VoiceChoice ChooseVoice(const std::vector<std::string>& languages) {
+  const auto category = VoiceCategory();
+  ComPtr<ISpObjectToken> default_voice;
+  std::optional<TockwellError> no_default_voice;
+  try {
+    default_voice = DefaultVoiceToken(category.get());
+  } catch (const TockwellError& error) {
+    no_default_voice = error;
+  }
+  std::vector<std::string> wanted = languages;
+  wanted.emplace_back(kEnglish);
+  for (const std::string& language : wanted) {
+    const std::optional<LANGID> id = LanguageIdOf(language);
+    if (!id) {
+      continue;
+    }
+    for (const bool any_variant : {false, true}) {
+      if (default_voice && Speaks(default_voice.get(), *id, any_variant)) {
+        return {std::move(default_voice), language};
+      }
+      for (auto& token : VoiceTokens(category.get(), any_variant ? std::nullopt : id)) {
+        if (Speaks(token.get(), *id, any_variant)) {
+          return {std::move(token), language};
+        }
+      }
+    }
+  }
+  // No voice names a language wanted: the default voice, whatever it speaks, says English, as
+  // the clock always did; without one, its lookup's failure says why there is no voice.
+  if (!default_voice) {
+    throw *no_default_voice;
+  }
+  return {std::move(default_voice), std::string(kEnglish)};
 }
 
 }  // namespace
@@ -82,24 +227,32 @@ ComPtr<ISpObjectToken> DefaultVoiceToken() {
 // Declared in this order so that a failure part-way, and destruction, give back in reverse.
 struct VoiceAnnouncer::Impl {
   ComApartment com_apartment;
-  ComPtr<ISpVoice> voice =
-      CreateInstance<ISpVoice>(CLSID_SpVoice, IID_ISpVoice, "Creating the voice");
-  ComPtr<ISpObjectToken> voice_token = DefaultVoiceToken();
+  ComPtr<ISpVoice> voice = CreateInstance<ISpVoice>(
+      CLSID_SpVoice, IID_ISpVoice, Tr(u"The voice could not be created (error %s)."));
+  VoiceChoice choice;
 
-  Impl() { Check(voice->SetVoice(voice_token.get()), "Selecting the default voice"); }
+  explicit Impl(const std::vector<std::string>& languages) : choice(ChooseVoice(languages)) {
+    Check(voice->SetVoice(choice.token.get()), Tr(u"The voice could not be chosen (error %s)."));
+  }
 };
 
-VoiceAnnouncer::VoiceAnnouncer() : impl_(std::make_unique<Impl>()) {}
+VoiceAnnouncer::VoiceAnnouncer(const std::vector<std::string>& languages)
+    : impl_(std::make_unique<Impl>(languages)) {}
+
+const std::string& VoiceAnnouncer::language() const {
+  return impl_->choice.language;
+}
 
 VoiceAnnouncer::~VoiceAnnouncer() = default;
 
 void VoiceAnnouncer::Speak(const std::u16string& text) {
   if (text.empty()) {
-    throw TockwellError(kResultInvalidArgument, "There is nothing to say.");
+    throw TockwellError(kResultInvalidArgument, TrUtf8(u"There is no text to speak."));
   }
   std::wstring wide(text.begin(), text.end());
   ULONG stream_number = 0;
-  Check(impl_->voice->Speak(wide.c_str(), kSpeakFlags, &stream_number), "Speaking");
+  Check(impl_->voice->Speak(wide.c_str(), kSpeakFlags, &stream_number),
+        Tr(u"The voice could not speak the text (error %s)."));
 }
 
 }  // namespace tockwell

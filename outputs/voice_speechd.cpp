@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "language_choice.h"
 #include "text.h"
+#include "text_format.h"
 #include "tockwell_error.h"
+#include "translation.h"
 
 namespace tockwell {
 namespace {
@@ -58,13 +62,32 @@ struct MallocFree {
   void operator()(char* text) const noexcept { std::free(text); }
 };
 
+struct VoicesFree {
+  void operator()(SPDVoice** voices) const noexcept { free_spd_voices(voices); }
+};
+
+// The languages of the output module's voices, as the service names them ("de", "en-us"), each
+// once: espeak-ng lists some thirteen thousand voices in about a hundred languages.
+std::vector<std::string> OfferedLanguages(SPDConnection* connection) {
+  const std::unique_ptr<SPDVoice*, VoicesFree> voices(spd_list_synthesis_voices(connection));
+  std::set<std::string> languages;
+  for (SPDVoice** voice = voices.get(); voice != nullptr && *voice != nullptr; ++voice) {
+    if ((*voice)->language != nullptr) {
+      languages.emplace((*voice)->language);
+    }
+  }
+  return {languages.begin(), languages.end()};
+}
+
 }  // namespace
 
 struct VoiceAnnouncer::Impl {
   Connection connection;
+  std::string language{kEnglish};
 };
 
-VoiceAnnouncer::VoiceAnnouncer() : impl_(std::make_unique<Impl>()) {
+VoiceAnnouncer::VoiceAnnouncer(const std::vector<std::string>& languages)
+    : impl_(std::make_unique<Impl>()) {
   BrokenPipeGuard guard;
   char* error = nullptr;
   // Starts the service when it is not running yet.
@@ -72,29 +95,49 @@ VoiceAnnouncer::VoiceAnnouncer() : impl_(std::make_unique<Impl>()) {
       spd_open2("tockwell", "announcer", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error));
   const std::unique_ptr<char, MallocFree> error_text(error);
   if (!impl_->connection) {
-    throw TockwellError(kResultFail, std::string("Speech Dispatcher is not available: ") +
-                                         (error_text ? error_text.get() : "no connection"));
+    throw TockwellError(kResultFail,
+                        error_text ? FormatUtf8(Tr(u"Speech Dispatcher is not available: %s"),
+                                                {std::string(error_text.get())})
+                                   : TrUtf8(u"Speech Dispatcher is not available: no connection"));
   }
-  if (spd_set_data_mode(impl_->connection.get(), SPD_DATA_TEXT) != 0) {
-    throw TockwellError(kResultFail, "Speech Dispatcher does not accept plain text.");
+  SPDConnection* connection = impl_->connection.get();
+  if (spd_set_data_mode(connection, SPD_DATA_TEXT) != 0) {
+    throw TockwellError(kResultFail, TrUtf8(u"Speech Dispatcher does not accept plain text."));
   }
+  // The service's own default language may be any: the sentence and the voice must agree, and
+  // English is what every sentence can be said in. An English user needs no look at the voices.
+  std::optional<LanguageMatch> match;
+  if (!languages.empty()) {
+    std::vector<std::string> wanted = languages;
+    wanted.emplace_back(kEnglish);
+    match = ChooseLanguage(wanted, OfferedLanguages(connection));
+  }
+  if (match && spd_set_language(connection, match->offered.c_str()) == 0) {
+    impl_->language = match->wanted;
+  } else {
+    spd_set_language(connection, std::string(kEnglish).c_str());
+  }
+}
+
+const std::string& VoiceAnnouncer::language() const {
+  return impl_->language;
 }
 
 VoiceAnnouncer::~VoiceAnnouncer() = default;
 
 void VoiceAnnouncer::Speak(const std::u16string& text) {
   if (text.empty()) {
-    throw TockwellError(kResultInvalidArgument, "There is no text to speak.");
+    throw TockwellError(kResultInvalidArgument, TrUtf8(u"There is no text to speak."));
   }
   const std::optional<std::string> utf8 = ToUtf8(text);
   if (!utf8) {
-    throw TockwellError(kResultInvalidArgument, "The text to speak is not valid UTF-16.");
+    throw TockwellError(kResultInvalidArgument, TrUtf8(u"The text to speak is not valid UTF-16."));
   }
   SPDConnection* connection = impl_->connection.get();
   BrokenPipeGuard guard;
   // Cancelling first makes the new text cut off whatever is still being said.
   if (spd_cancel(connection) < 0 || spd_say(connection, SPD_TEXT, utf8->c_str()) < 0) {
-    throw TockwellError(kResultFail, "Speech Dispatcher could not speak the text.");
+    throw TockwellError(kResultFail, TrUtf8(u"Speech Dispatcher could not speak the text."));
   }
 }
 

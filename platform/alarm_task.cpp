@@ -8,6 +8,9 @@
 #include <limits>
 #include <utility>
 
+#include "text_format.h"
+#include "translation.h"
+
 namespace tockwell {
 namespace {
 
@@ -18,6 +21,10 @@ constexpr long long kEpochOffsetSeconds = 11644473600LL;
 constexpr long long kStepsPerSecond = 10000000LL;
 
 std::u16string Utf16(const std::wstring& text) {
+  return {text.begin(), text.end()};
+}
+
+std::wstring Wide(const std::u16string& text) {
   return {text.begin(), text.end()};
 }
 
@@ -118,17 +125,18 @@ std::wstring AlarmTask::StartBoundary(TimePoint instant) {
 }
 
 std::optional<std::u16string> AlarmTask::UnrunnableBecause(const std::wstring& program) {
-  const std::u16string quoted = u"\"" + Utf16(program) + u"\"";
   if (!IsFullPath(program) || HoldsUnwritableCharacter(program)) {
-    return u"the program's path " + quoted +
-           u" cannot be written into a task of the Task Scheduler";
+    return FormatText(
+        Tr(u"the program's path \"%s\" cannot be written into a task of the Task Scheduler"),
+        {Utf16(program)});
   }
   // The Task Scheduler reads %NAME% in a command as an environment variable, with no way to
   // escape it; a single percent sign stays as it is.
   if (std::count(program.begin(), program.end(), L'%') >= 2) {
-    return u"the program's path " + quoted +
-           u" holds two percent signs, and the Task Scheduler would read the text between them as "
-           u"the name of an environment variable";
+    return FormatText(Tr(u"the program's path \"%s\" holds two percent signs, and the Task "
+                         "Scheduler would read the text between them as the name of an "
+                         "environment variable"),
+                      {Utf16(program)});
   }
   return std::nullopt;
 }
@@ -147,8 +155,10 @@ std::optional<std::wstring> AlarmTask::Definition(TimePoint start_at) const {
          L"<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
          L"  <RegistrationInfo>\n"
          L"    <Author>Tockwell</Author>\n"
-         L"    <Description>Starts Tockwell a minute before its alarm. Tockwell keeps this task "
-         L"while its alarm is on and removes it when the alarm is switched off.</Description>\n"
+         L"    <Description>" +
+         XmlText(Wide(Tr(u"Starts Tockwell a minute before its alarm. Tockwell keeps this task "
+                         "while its alarm is on and removes it when the alarm is switched off."))) +
+         L"</Description>\n"
          L"  </RegistrationInfo>\n"
          L"  <Triggers>\n"
          L"    <TimeTrigger>\n"

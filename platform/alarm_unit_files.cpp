@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "glib_pointers.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace tockwell {
 namespace {
@@ -115,11 +117,12 @@ std::optional<std::string> AlarmUnitFiles::Write(TimePoint start_at, bool wake_s
   // The instant tells the started clock a snoozed ring from the alarm's own.
   const std::optional<std::string> service = ServiceText(program_, start_at);
   if (!service) {
-    return "the program's path \"" + program_.string() +
-           "\" holds a character that the service manager cannot run it by";
+    return FormatUtf8(Tr(u"the program's path \"%s\" holds a character that the service manager "
+                         "cannot run it by"),
+                      {program_.string()});
   }
   if (folder_.empty()) {
-    return std::string("there is no home folder to keep the alarm's timer in");
+    return TrUtf8(u"there is no home folder to keep the alarm's timer in");
   }
   std::error_code error;
   std::filesystem::create_directories(folder_, error);

@@ -10,8 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <vector>
 
+#include "text.h"
+#include "text_format.h"
 #include "tockwell_error.h"
+#include "translation.h"
 
 namespace tockwell {
 namespace {
@@ -38,8 +42,11 @@ std::filesystem::path ConfigFolder() {
   return std::filesystem::path(home) / ".config";
 }
 
-[[noreturn]] void Fail(const std::string& what, int error_number) {
-  throw TockwellError(kResultFail, what + ": " + std::strerror(error_number));
+// The pattern names the path as %1$s and the system's words for the error as %2$s.
+[[noreturn]] void Fail(std::u16string_view pattern, const std::filesystem::path& path,
+                       int error_number) {
+  throw TockwellError(
+      kResultFail, FormatUtf8(pattern, {path.string(), std::string(std::strerror(error_number))}));
 }
 
 // The first argument of an Exec value as read from the file (string escapes already undone).
@@ -93,11 +100,11 @@ std::filesystem::path LinkedFile(const std::filesystem::path& entry) {
     }
     const std::filesystem::path target = std::filesystem::read_symlink(file, error);
     if (error) {
-      Fail(entry.string() + " could not be read", error.value());
+      Fail(Tr(u"%1$s could not be read: %2$s"), entry, error.value());
     }
     file = target.is_absolute() ? target : file.parent_path() / target;
   }
-  Fail(entry.string() + " could not be written", ELOOP);
+  Fail(Tr(u"%1$s could not be written: %2$s"), entry, ELOOP);
 }
 
 // Writes the file whole or not at all: a temporary file beside it, renamed over it. A new file
@@ -109,7 +116,8 @@ void WriteWhole(const std::filesystem::path& file, const std::string& text) {
   std::string temporary = file.string() + ".XXXXXX";
   const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) {
-    Fail(file.string() + " could not be written", errno);
+    const int error = errno;  // before the translation's allocations
+    Fail(Tr(u"%1$s could not be written: %2$s"), file, error);
   }
   int failure = WriteAll(fd, text);
   if (failure == 0 && exists && ::fchmod(fd, existing.st_mode & 07777) != 0) {
@@ -126,7 +134,7 @@ void WriteWhole(const std::filesystem::path& file, const std::string& text) {
   }
   if (failure != 0) {
     ::unlink(temporary.c_str());
-    Fail(file.string() + " could not be written", failure);
+    Fail(Tr(u"%1$s could not be written: %2$s"), file, failure);
   }
 }
 
@@ -212,13 +220,29 @@ bool AutostartLoginStart::Enabled() const {
   return std::filesystem::equivalent(named, program_, error);
 }
 
+namespace {
+
+// The menu entry's comment, which the desktop shows beside the entry in its list of what starts
+// at log-in: in English, and in the user's language as the menu entry has it.
+std::string Comments() {
+  constexpr std::u16string_view kComment =
+      TrNoop(u"Shows the time, rings an alarm and speaks the whole hours");
+  std::string comments = "Comment=" + ToUtf8(kComment).value_or("") + "\n";
+  const std::vector<std::string> languages = ProcessTranslator().languages();
+  if (const std::u16string translated = Tr(kComment);
+      !languages.empty() && translated != kComment) {
+    comments += "Comment[" + languages.front() + "]=" + ToUtf8(translated).value_or("") + "\n";
+  }
+  return comments;
+}
+
+}  // namespace
+
 std::string AutostartLoginStart::EntryText(Start start) const {
   return std::string("[Desktop Entry]\n") +
          "Type=Application\n"
-         "Name=Tockwell\n"
-         "Comment=Shows the time, rings an alarm and speaks the whole hours\n"
-         "Exec=" +
-         ExecArgument(program_.string()) + "\n" +
+         "Name=Tockwell\n" +
+         Comments() + "Exec=" + ExecArgument(program_.string()) + "\n" +
          "Icon=tockwell\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n" +
@@ -228,27 +252,28 @@ std::string AutostartLoginStart::EntryText(Start start) const {
 void AutostartLoginStart::Enable() {
   const std::filesystem::path entry = EntryPath();
   if (entry.empty()) {
-    throw TockwellError(kResultFail, "no home folder was found for the autostart folder");
+    throw TockwellError(kResultFail, TrUtf8(u"no home folder was found for the autostart folder"));
   }
   if (program_.empty() || !program_.is_absolute()) {
-    throw TockwellError(kResultFail, "the path of the running program is not known");
+    throw TockwellError(kResultFail, TrUtf8(u"the path of the running program is not known"));
   }
   if (!g_utf8_validate(program_.c_str(), -1, nullptr)) {
-    throw TockwellError(kResultFail,
-                        "the path of the program is not UTF-8 text: " + program_.string());
+    throw TockwellError(
+        kResultFail,
+        FormatUtf8(Tr(u"the path of the program is not UTF-8 text: %s"), {program_.string()}));
   }
   // The Exec argument is quoted, and a field code inside quotes is undefined: launchers differ
   // on "%%" there, and GNOME's (GIO) loads no such entry at all.
   if (program_.string().find('%') != std::string::npos) {
     throw TockwellError(kResultFail,
-                        "the program's path holds a \"%\", which the desktop does not start from "
-                        "an autostart entry: " +
-                            program_.string());
+                        FormatUtf8(Tr(u"the program's path holds a \"%%\", which the desktop does "
+                                      "not start from an autostart entry: %s"),
+                                   {program_.string()}));
   }
   std::error_code made;
   std::filesystem::create_directories(entry.parent_path(), made);
   if (made) {
-    Fail("the folder " + entry.parent_path().string() + " could not be made", made.value());
+    Fail(Tr(u"the folder %1$s could not be made: %2$s"), entry.parent_path(), made.value());
   }
   WriteWhole(LinkedFile(entry), EntryText(Start::kAtLogIn));
 }
@@ -261,7 +286,8 @@ void AutostartLoginStart::Disable() {
   const std::filesystem::path file = LinkedFile(entry);
   if (file == entry) {
     if (::unlink(entry.c_str()) != 0 && errno != ENOENT) {
-      Fail(entry.string() + " could not be removed", errno);
+      const int error = errno;  // before the translation's allocations
+      Fail(Tr(u"%1$s could not be removed: %2$s"), entry, error);
     }
     return;
   }

@@ -7,6 +7,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "text_format.h"
+#include "translation.h"
+
 namespace tockwell {
 
 namespace {
@@ -39,7 +42,8 @@ std::string ErrorText(LSTATUS status) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {
     text.pop_back();
   }
-  return text.empty() ? "registry error " + std::to_string(status) : text;
+  // TRANSLATORS: %d is the registry's error number.
+  return text.empty() ? FormatUtf8(Tr(u"registry error %d"), {static_cast<long>(status)}) : text;
 }
 
 class RegistryKey final : public StoreKey {

@@ -7,16 +7,18 @@
 
 #include "system_error_text.h"
 #include "text.h"
+#include "text_format.h"
 #include "tockwell_error.h"
+#include "translation.h"
 
 namespace tockwell {
 namespace {
 
-// A failure of the registry, as the engine shows it after its own words.
-[[noreturn]] void Fail(const char* what, LONG code) {
+// A failure of the registry, as the engine shows it after its own words: the pattern's %s is the
+// system's words for the code.
+[[noreturn]] void Fail(std::u16string_view pattern, LONG code) {
   const std::u16string words = SystemErrorText(static_cast<DWORD>(code));
-  throw TockwellError(HRESULT_FROM_WIN32(static_cast<DWORD>(code)),
-                      std::string(what) + ": " + ToUtf8(words).value_or("?"));
+  throw TockwellError(HRESULT_FROM_WIN32(static_cast<DWORD>(code)), FormatUtf8(pattern, {words}));
 }
 
 class Key {
@@ -67,7 +69,7 @@ std::wstring ProgramOf(std::wstring command) {
   return command.substr(0, command.find(L' '));
 }
 
-void DeleteValue(const wchar_t* subkey, const char* what) {
+void DeleteValue(const wchar_t* subkey, std::u16string_view what) {
   Key key;
   LONG result = ::RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_SET_VALUE, key.out());
   if (result == ERROR_SUCCESS) {
@@ -129,7 +131,7 @@ bool RunKeyLoginStart::Enabled() const {
 
 void RunKeyLoginStart::Enable() {
   if (program_.empty()) {
-    throw TockwellError(kResultFail, "the path of the running program is not known");
+    throw TockwellError(kResultFail, TrUtf8(u"the path of the running program is not known"));
   }
   const std::wstring command = L"\"" + program_ + L"\"";
   Key key;
@@ -141,14 +143,14 @@ void RunKeyLoginStart::Enable() {
                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
   }
   if (result != ERROR_SUCCESS) {
-    Fail("the Run list in the registry could not be changed", result);
+    Fail(Tr(u"the Run list in the registry could not be changed: %s"), result);
   }
-  DeleteValue(kApprovedKey, "the Task Manager's start-up switch could not be reset");
+  DeleteValue(kApprovedKey, Tr(u"the Task Manager's start-up switch could not be reset: %s"));
 }
 
 void RunKeyLoginStart::Disable() {
-  DeleteValue(kRunKey, "the Run list in the registry could not be changed");
-  DeleteValue(kApprovedKey, "the Task Manager's start-up switch could not be removed");
+  DeleteValue(kRunKey, Tr(u"the Run list in the registry could not be changed: %s"));
+  DeleteValue(kApprovedKey, Tr(u"the Task Manager's start-up switch could not be removed: %s"));
 }
 
 }  // namespace tockwell

@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "bus_flush.h"
+#include "text.h"
+#include "translation.h"
 
 namespace tockwell {
 namespace {
@@ -13,7 +15,6 @@ constexpr const char* kService = "org.freedesktop.ScreenSaver";
 constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
 constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
 constexpr const char* kApplicationName = "Tockwell";
-constexpr const char* kReason = "An alarm is due or ringing";
 
 void CallUnInhibit(GDBusConnection* bus, std::uint32_t cookie) {
   // No callback: the call goes out expecting no reply, and nothing waits for one.
@@ -69,12 +70,14 @@ void ScreenSaverHold::Follow() {
     return;
   }
   if (wanted_ && !cookie_) {
+    // Shown by the desktop, in its list of what keeps the computer awake.
+    const std::string reason = ToUtf8(Tr(u"An alarm is due or ringing")).value_or("");
     asking_ = new InhibitRequest{
         this, GObjectPointer<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(bus_.get())))};
     g_dbus_connection_call(bus_.get(), kService, kPath, kInterface, "Inhibit",
-                           g_variant_new("(ss)", kApplicationName, kReason), G_VARIANT_TYPE("(u)"),
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &ScreenSaverHold::OnInhibitReply,
-                           asking_);
+                           g_variant_new("(ss)", kApplicationName, reason.c_str()),
+                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                           &ScreenSaverHold::OnInhibitReply, asking_);
   } else if (!wanted_ && cookie_) {
     Release();
   }

@@ -7,6 +7,8 @@
 
 #include "bus_flush.h"
 #include "text.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace tockwell {
 namespace {
@@ -129,8 +131,8 @@ void ServiceManagerWakeTimer::OnBusReady(GObject*, GAsyncResult* result, void* s
   }
   auto& timer = *static_cast<ServiceManagerWakeTimer*>(self);
   if (bus == nullptr) {
-    timer.bus_failure_ =
-        std::string("there is no session bus to reach the service manager: ") + raw_error->message;
+    timer.bus_failure_ = FormatUtf8(Tr(u"there is no session bus to reach the service manager: %s"),
+                                    {std::string(raw_error->message)});
     if (timer.wanted_) {
       timer.report_ = Refused(timer.bus_failure_);
     } else if (std::exchange(timer.withdraw_due_, false)) {
@@ -172,7 +174,7 @@ void ServiceManagerWakeTimer::Request() {
   calls_made_ = true;
   if (const std::optional<std::string> failure = files_.Write(*wanted_, wake_system_)) {
     not_held_ = true;
-    report_ = Refused("the alarm's timer could not be written: " + *failure);
+    report_ = Refused(FormatUtf8(Tr(u"the alarm's timer could not be written: %s"), {*failure}));
     return;
   }
   ShareTheSessionsDisplay();
@@ -238,8 +240,8 @@ void ServiceManagerWakeTimer::Started(std::uint64_t generation, GVariant* reply,
   }
   if (reply == nullptr) {
     not_held_ = true;
-    report_ =
-        Refused("the service manager did not take the alarm's timer: " + StrippedMessage(error));
+    report_ = Refused(FormatUtf8(Tr(u"the service manager did not take the alarm's timer: %s"),
+                                 {StrippedMessage(error)}));
     return;
   }
   const char* job = "";
@@ -282,11 +284,11 @@ void ServiceManagerWakeTimer::Decide(const std::string& result) {
   ended_jobs_.clear();
   if (result == "done") {
     not_held_ = false;
-    report_ = wake_system_ ? Report{.outcome = Outcome::kArmed, .reason = {}}
-                           : Refused(
-                                 "systemd lets a user's timers wake the computer from version "
-                                 "254 on; the clock is still started for its alarm while the "
-                                 "computer is on");
+    report_ = wake_system_
+                  ? Report{.outcome = Outcome::kArmed, .reason = {}}
+                  : Refused(TrUtf8(u"systemd lets a user's timers wake the computer from "
+                                   "version 254 on; the clock is still started for its alarm "
+                                   "while the computer is on"));
   } else if (wake_system_) {
     // Before 254 only the wake is refused: the same timer without it still starts the clock.
     wake_system_ = false;
@@ -294,7 +296,9 @@ void ServiceManagerWakeTimer::Decide(const std::string& result) {
     Request();
   } else {
     not_held_ = true;
-    report_ = Refused("the service manager could not start the alarm's timer (" + result + ")");
+    // TRANSLATORS: %s is the service manager's own word for the outcome, such as "failed".
+    report_ = Refused(
+        FormatUtf8(Tr(u"the service manager could not start the alarm's timer (%s)"), {result}));
   }
 }
 

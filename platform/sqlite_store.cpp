@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "text.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace tockwell {
 
@@ -85,7 +87,14 @@ std::optional<std::string> StoredKeyPath(sqlite3* db, const std::string& path) {
 }
 
 std::string Reason(const std::filesystem::path& file, const char* what) {
-  return "the settings file " + file.string() + ": " + what;
+  // TRANSLATORS: %1$s is the file's path, %2$s the database's own words (in English).
+  return FormatUtf8(Tr(u"the settings file %1$s: %2$s"), {file.string(), std::string(what)});
+}
+
+std::string FolderReason(const std::filesystem::path& folder, int error_number) {
+  // TRANSLATORS: %1$s is the folder's path, %2$s the system's words for the error.
+  return FormatUtf8(Tr(u"the settings folder %1$s: %2$s"),
+                    {folder.string(), std::string(std::strerror(error_number))});
 }
 
 class SqliteKey final : public StoreKey {
@@ -197,18 +206,18 @@ bool MakePrivateDirectories(const std::filesystem::path& folder) {
 std::string FolderProblem(const std::filesystem::path& folder) {
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) {
-    return errno == ENOENT ? std::string()
-                           : "the settings folder " + folder.string() + ": " + std::strerror(errno);
+    return errno == ENOENT ? std::string() : FolderReason(folder, errno);
   }
   if (!S_ISDIR(info.st_mode)) {
-    return "the settings folder " + folder.string() + " is not a folder";
+    return FormatUtf8(Tr(u"the settings folder %s is not a folder"), {folder.string()});
   }
   if (info.st_uid != ::geteuid()) {
-    return "the settings folder " + folder.string() + " belongs to another user";
+    return FormatUtf8(Tr(u"the settings folder %s belongs to another user"), {folder.string()});
   }
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    return "the settings folder " + folder.string() +
-           " can be changed by other users; make it private (chmod 700)";
+    return FormatUtf8(
+        Tr(u"the settings folder %s can be changed by other users; make it private (chmod 700)"),
+        {folder.string()});
   }
   return {};
 }
@@ -223,13 +232,13 @@ std::string FileProblem(const std::filesystem::path& file) {
       if (errno == ENOENT) {
         continue;
       }
-      return "the settings file " + path.string() + ": " + std::strerror(errno);
+      return Reason(path, std::strerror(errno));
     }
     if (S_ISLNK(info.st_mode)) {
-      return "the settings file " + path.string() + " is a symbolic link";
+      return FormatUtf8(Tr(u"the settings file %s is a symbolic link"), {path.string()});
     }
     if (!S_ISREG(info.st_mode)) {
-      return "the settings file " + path.string() + " is not a regular file";
+      return FormatUtf8(Tr(u"the settings file %s is not a regular file"), {path.string()});
     }
   }
   return {};
@@ -239,7 +248,7 @@ std::string FileProblem(const std::filesystem::path& file) {
 std::string MakePrivateFile(const std::filesystem::path& file) {
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    return "the settings file " + file.string() + ": " + std::strerror(errno);
+    return Reason(file, std::strerror(errno));
   }
   ::close(fd);
   return {};
@@ -287,7 +296,7 @@ bool IsReadable(sqlite3* db, int& status) {
 Database OpenForCreate(const std::filesystem::path& file, int& status, std::string& reason) {
   status = SQLITE_CANTOPEN;
   if (!MakePrivateDirectories(file.parent_path())) {
-    reason = "the settings folder " + file.parent_path().string() + ": " + std::strerror(errno);
+    reason = FolderReason(file.parent_path(), errno);
     return nullptr;
   }
   reason = FolderProblem(file.parent_path());
@@ -346,7 +355,9 @@ bool SetAsideDamagedFile(const std::filesystem::path& file) {
   return true;
 }
 
-constexpr const char* kNoHome = "the clock cannot find your home folder for its settings";
+std::string NoHomeReason() {
+  return TrUtf8(u"the clock cannot find your home folder for its settings");
+}
 
 // HOME, or else the home folder that the password database gives the user; never the current
 // folder. Empty when neither names one.
@@ -380,7 +391,7 @@ std::unique_ptr<StoreKey> SqliteStore::Open(std::u16string_view path, StoreMode 
   }
   failure_reason_.clear();
   if (file_.empty()) {
-    failure_reason_ = kNoHome;
+    failure_reason_ = NoHomeReason();
     return nullptr;
   }
   failure_reason_ = FolderProblem(file_.parent_path());
@@ -432,7 +443,7 @@ std::unique_ptr<StoreKey> SqliteStore::Create(std::u16string_view path) {
   }
   failure_reason_.clear();
   if (file_.empty()) {
-    failure_reason_ = kNoHome;
+    failure_reason_ = NoHomeReason();
     return nullptr;
   }
   int status = SQLITE_OK;

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "text_format.h"
+#include "translation.h"
+
 namespace tockwell {
 
 std::u16string SystemErrorText(DWORD code) {
@@ -20,10 +23,9 @@ std::u16string SystemErrorText(DWORD code) {
   }
   if (words.empty()) {
     char hex[32];
-    std::snprintf(hex, sizeof hex, "error 0x%08lX", static_cast<unsigned long>(code));
-    for (const char* c = hex; *c != '\0'; ++c) {
-      words += static_cast<char16_t>(*c);
-    }
+    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+    // TRANSLATORS: %s is the system's error number, such as 0x80070005.
+    words = FormatText(Tr(u"error %s"), {std::string(hex)});
   }
   return words;
 }

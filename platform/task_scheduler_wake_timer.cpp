@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "system_error_text.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace tockwell {
 namespace {
@@ -15,7 +17,7 @@ WakeTimer::Report Refused(std::u16string reason) {
 // has none).
 std::u16string WordsFor(HRESULT result) {
   if (result == SCHED_E_SERVICE_NOT_RUNNING) {
-    return u"the Task Scheduler service is not running";
+    return Tr(u"the Task Scheduler service is not running");
   }
   return SystemErrorText(static_cast<DWORD>(result));
 }
@@ -30,23 +32,25 @@ void TaskSchedulerWakeTimer::Arm(TimePoint wake_at) {
   const std::optional<std::wstring> definition = task_.Definition(wake_at);
   if (!definition) {
     report_ = Refused(AlarmTask::UnrunnableBecause(task_.program())
-                          .value_or(u"the alarm's instant cannot be written into a task"));
+                          .value_or(Tr(u"the alarm's instant cannot be written into a task")));
     return;
   }
   const SchedulerAnswer answer = calls_.register_task(task_.name(), *definition);
   if (!answer.reached) {
-    report_ = Refused(u"the Task Scheduler could not be reached: " + WordsFor(answer.result));
+    report_ = Refused(
+        FormatText(Tr(u"the Task Scheduler could not be reached: %s"), {WordsFor(answer.result)}));
     return;
   }
   if (FAILED(answer.result)) {
-    report_ = Refused(u"the Task Scheduler refused the alarm's task: " + WordsFor(answer.result));
+    report_ = Refused(FormatText(Tr(u"the Task Scheduler refused the alarm's task: %s"),
+                                 {WordsFor(answer.result)}));
     return;
   }
   registered_ = true;
   // The task still starts the clock; only the wake is not to be had.
   const DWORD wake = calls_.wake_timer_answer();
   if (wake == ERROR_NOT_SUPPORTED || wake == kResumeIgnored) {
-    report_ = Refused(u"this computer does not let a timer wake it");
+    report_ = Refused(Tr(u"this computer does not let a timer wake it"));
   } else {
     report_ = Report{.outcome = Outcome::kArmed, .reason = {}};
   }

@@ -5,8 +5,11 @@
 set -euo pipefail
 
 declare -A groups
+# gettext extracts and compiles the catalogs; appstream gives the rules by which msgfmt
+# translates the metainfo.
 groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libsqlite3-dev
-  libwxgtk3.2-dev libgtk-3-dev libsdl2-mixer-dev libspeechd-dev libglib2.0-dev libx11-dev"
+  libwxgtk3.2-dev libgtk-3-dev libsdl2-mixer-dev libspeechd-dev libglib2.0-dev libx11-dev
+  gettext appstream"
 groups[run]="libwxgtk3.2-1 libsdl2-mixer-2.0-0 libspeechd2 libsqlite3-0 speech-dispatcher
   speech-dispatcher-espeak-ng fonts-liberation"
 # The clock on a virtual display with a sound server of its own, where there is no desktop.
@@ -22,7 +25,7 @@ groups[package]="dpkg-dev lintian desktop-file-utils appstream"
 # wixl (built from Debian's msitools source) makes the MSI; msitools' msiinfo reads it back.
 groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest xvfb pulseaudio pulseaudio-utils
   speech-dispatcher imagemagick dbus-daemon cmake ninja-build dpkg-dev sox lame msitools
-  wixl"
+  wixl gettext"
 # perf and valgrind (callgrind) trace where the start goes, as bench/README.md describes.
 groups[bench]="x11-apps stress-ng hyperfine strace linux-perf valgrind"
 

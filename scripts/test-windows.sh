@@ -21,6 +21,10 @@ export WINEPREFIX=$PWD/$build/wineprefix
 export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install Mono or Gecko
+# Wine gives its processes the user's display language of the locale: the tests of exact texts
+# are of the English ones, whatever this machine's language, and the tests in other languages
+# give Wine's process its own (tests/windows/as_user.sh).
+export LC_ALL=C.UTF-8
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 

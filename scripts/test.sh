@@ -11,7 +11,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh build test package windows
 
 export TOCKWELL_JOBS=${TOCKWELL_JOBS:-$(nproc)}
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# libspeechd reads the speech service's list of voices with strstr over the rest of the reply;
+# checked, every call reads that rest whole, and espeak-ng's 13,000 voices then take minutes.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_strstr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 logs=$(mktemp -d)
 # A server test that passed only at its second run is listed at the very end, whatever happens.

@@ -2,6 +2,7 @@
 
 #include "program_devices.h"
 #include "tockwell_error.h"
+#include "translation.h"
 #include "voice_announcer.h"
 
 namespace tockwell {
@@ -9,7 +10,9 @@ namespace {
 
 class AnnouncerVoice final : public HourVoice {
  public:
+  AnnouncerVoice() : announcer_(ProcessTranslator().languages()) {}
   void Speak(const std::u16string& text) override { announcer_.Speak(text); }
+  std::string Language() const override { return announcer_.language(); }
 
  private:
   VoiceAnnouncer announcer_;

@@ -11,10 +11,12 @@
 #include "local_time.h"
 #include "mfc_tockwell_dlg.h"
 #include "program_arguments.h"
+#include "program_catalogs.h"
 #include "program_devices.h"
 #include "registry_store.h"
 #include "single_instance.h"
 #include "system_requests.h"
+#include "translation.h"
 
 namespace {
 
@@ -58,6 +60,8 @@ int RemoveSystemRequests() {
 // Of the command line only the Task Scheduler's start for the alarm and the uninstaller's switch
 // are read; any other start is a start, whatever it carries.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Before any window, box or thread that reads it.
+  tockwell::SetProcessTranslator(tockwell::UserTranslator());
   const tockwell::ProgramArguments arguments = tockwell::ReadProgramArguments(GetCommandLineW());
   if (arguments.remove_system_requests) {
     return RemoveSystemRequests();

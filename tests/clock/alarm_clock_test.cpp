@@ -18,6 +18,7 @@
 #include "fixed_calendar.h"
 #include "memory_store.h"
 #include "time_zone_guard.h"
+#include "translation_guard.h"
 
 namespace tockwell::testing {
 namespace {
@@ -1430,6 +1431,70 @@ TEST_F(AlarmClockWakeTest, AWakeRefusedAfterARingIsToldOnce) {
   EXPECT_EQ(TickAt(Local(7, 30, 1)), Calls{"ShowTime 07:30:01"});
   clock_->AcceptSettings(ArmedAt(7, 45, 0));
   EXPECT_EQ(TickAt(Local(7, 30, 2)), Calls{"ShowTime 07:30:02"}) << "the same answer again";
+}
+
+// The hour in the user's language, said by a voice of that language in its plural forms; a voice
+// that speaks none of the user's languages says the English sentence, which is the tick's own.
+TEST_F(AlarmClockTest, TheHourIsSaidInTheLanguageOfTheVoice) {
+  struct Row {
+    std::string user;
+    std::string voice;
+    std::vector<std::pair<int, std::string>> said;
+  };
+  const Row rows[] = {
+      {"cs",
+       "cs",
+       {{1, "1 hodina."}, {2, "2 hodiny."}, {5, "5 hodin."}, {21, "21 hodin."}, {0, "0 hodin."}}},
+      {"de", "de", {{1, "1 Uhr."}, {2, "2 Uhr."}, {5, "5 Uhr."}, {21, "21 Uhr."}, {0, "0 Uhr."}}},
+      {"cs",
+       "en",
+       {{1, "1 hours."}, {2, "2 hours."}, {5, "5 hours."}, {21, "21 hours."}, {0, "0 hours."}}},
+  };
+  AlarmSettings talking;
+  talking.talk = 1;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.user + " with a voice of " + row.voice);
+    Seed(talking);
+    const TranslationGuard language({row.user});
+    ClockServices services = Services();
+    services.open_voice = [log = log_, voice = row.voice] {
+      return std::make_unique<FakeVoice>(log, voice);
+    };
+    clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
+    clock_->Initialise();
+    for (const auto& [hour, said] : row.said) {
+      EXPECT_EQ(TickAt(Local(hour, 0, 0)),
+                (Calls{"ShowTime " + *ToUtf8(FormatTimeText({hour, 0, 0, 1})), "Speak " + said}));
+      TickAt(Local(hour, 1, 0));
+    }
+    clock_.reset();
+  }
+}
+
+// The engine's own messages, those it words and those that the tick and the ring hand it in
+// English, are shown in the user's language, their placeholders filled.
+TEST_F(AlarmClockTest, ItsMessagesAndMenuAreInTheUsersLanguage) {
+  const TranslationGuard language({"de"});
+  Seed(ArmedAt(7, 30, 0));
+  log_->sound_starts = false;
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  EXPECT_EQ(TickAt(Local(7, 30, 0)),
+            (Calls{"ShowTime 07:30:00", "Start bell.mp3", "Pause 1000",
+                   "ShowError Unbekanntes Format der Audiodatei. \nBitte wählen Sie eine andere "
+                   "Audiodatei."}));
+  TickAt(Local(7, 29, 0));
+  EXPECT_EQ(TickAt(Local(7, 45, 0)),
+            (Calls{"ShowTime 07:45:00",
+                   "ShowMissedAlarm Der Wecker um 07:30:00 wurde verpasst: "
+                   "Die Uhr konnte ihn nicht zu seiner Zeit klingeln lassen."}));
+  std::vector<std::u16string> labels;
+  for (const WindowMenu::Entry& entry : clock.menu().Entries()) {
+    labels.push_back(entry.label);
+  }
+  EXPECT_EQ(labels,
+            (std::vector<std::u16string>{u"&Info zu MFCTockwell...", u"Sch&lummern für 10 Minuten",
+                                         u"Beim &Anmelden starten"}));
 }
 
 }  // namespace

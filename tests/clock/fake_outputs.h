@@ -36,9 +36,12 @@ struct OutputLog {
   }
 };
 
+// A voice of one language: English unless told otherwise.
 class FakeVoice final : public HourVoice {
  public:
-  explicit FakeVoice(std::shared_ptr<OutputLog> log) : log_(std::move(log)) {}
+  explicit FakeVoice(std::shared_ptr<OutputLog> log, std::string language = "en")
+      : log_(std::move(log)), language_(std::move(language)) {}
+  std::string Language() const override { return language_; }
   void Speak(const std::u16string& text) override {
     log_->Record("Speak", text);
     if (log_->voice_fails) {
@@ -51,6 +54,7 @@ class FakeVoice final : public HourVoice {
 
  private:
   std::shared_ptr<OutputLog> log_;
+  std::string language_;
 };
 
 class FakeSound final : public AlarmSound {

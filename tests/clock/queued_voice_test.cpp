@@ -30,6 +30,8 @@ struct Service {
   // Texts that fail before the service speaks again, as on a connection that went away.
   int failing_texts = 0;
   int connections = 0;
+  // The language of the voices it connects, from the next connection on.
+  std::string language = "en";
   Said said;
 
   void Hang(bool hang) {
@@ -53,7 +55,9 @@ struct Service {
 
 class ServiceVoice final : public HourVoice {
  public:
-  explicit ServiceVoice(std::shared_ptr<Service> service) : service_(std::move(service)) {}
+  ServiceVoice(std::shared_ptr<Service> service, std::string language)
+      : service_(std::move(service)), language_(std::move(language)) {}
+  std::string Language() const override { return language_; }
   void Speak(const std::u16string& text) override {
     std::unique_lock lock(service_->mutex);
     service_->WaitWhileHung(lock);
@@ -68,6 +72,7 @@ class ServiceVoice final : public HourVoice {
 
  private:
   std::shared_ptr<Service> service_;
+  std::string language_;
 };
 
 QueuedVoice::Connect ConnectTo(std::shared_ptr<Service> service) {
@@ -78,7 +83,7 @@ QueuedVoice::Connect ConnectTo(std::shared_ptr<Service> service) {
     if (service->refuses_connection) {
       throw TockwellError(kResultFail, "no service");
     }
-    return std::make_unique<ServiceVoice>(service);
+    return std::make_unique<ServiceVoice>(service, service->language);
   };
 }
 
@@ -168,6 +173,31 @@ TEST(QueuedVoiceTest, FailuresComeBackOnceAndALostConnectionIsMadeAgainForTheNex
   const std::lock_guard lock(service->mutex);
   EXPECT_EQ(service->said, (Said{"9 hours.", "10 hours.", "10 hours.", "11 hours.", "11 hours."}));
   EXPECT_EQ(service->connections, 5);
+}
+
+// The connection is made in the background, so only the voice's thread knows its language when a
+// sentence is due: the sentence is worded there, for the voice that says it, on every connection.
+TEST(QueuedVoiceTest, ASentenceIsWordedInTheLanguageOfTheVoiceThatSaysIt) {
+  auto service = std::make_shared<Service>();
+  service->language = "cs";
+  const Sentence hour = [](const std::string& language) {
+    return language == "cs" ? std::u16string(u"8 hodin.") : std::u16string(u"8 hours.");
+  };
+  QueuedVoice voice(ConnectTo(service), 1000ms);
+  voice.Say(hour);
+  ASSERT_TRUE(service->WaitForSaid(1));
+  EXPECT_EQ(voice.Language(), "cs");
+
+  // The service restarted with other voices: the next connection speaks English.
+  {
+    const std::lock_guard lock(service->mutex);
+    service->language = "en";
+    service->failing_texts = 1;
+  }
+  voice.Say(hour);
+  ASSERT_TRUE(service->WaitForSaid(3));
+  EXPECT_EQ(service->Heard(), (Said{"8 hodin.", "8 hodin.", "8 hours."}));
+  EXPECT_EQ(voice.Language(), "en");
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #!/usr/bin/python3
 """Checks the windows measured by window_layout.sh, one JSON file a desktop:
 
-    window_layout.py FOLDER BASELINE
+    window_layout.py FOLDER BASELINE LOCALE_FOLDER
 
 Each window's controls lie inside its client area; below and to the right of them the client
 area leaves no band wider than the tallest button; each control stands where it stands on the
 baseline desktop, relative to the client area, within a twentieth of it; and the program wrote no
-failed toolkit check. Prints each window's size on each desktop.
+failed toolkit check. A desktop named LANG-DESKTOP shows the windows in that language: its
+baseline is LANG-BASELINE, and each of its windows and controls whose English text the catalog
+in LOCALE_FOLDER translates shows that translation. Prints each window's size on each desktop.
 """
+import gettext
 import json
 import pathlib
+import re
 import sys
 
 # The desktops' fonts differ (GNOME's is larger than X11's default), and labels and check boxes
@@ -81,19 +85,64 @@ def check_window(desktop, title, window, baseline, problems):
                             f"{there[0]:.2f}, {there[1]:.2f}")
 
 
+def without_access_key(text):
+    return re.sub(r"&(&?)", r"\1", text)
+
+
+def translations(locale_folder, language):
+    """The catalog's texts as a screen reader hears them, without "&": each English text to its
+    translations (two, where texts that differ only by their access key are translated apart:
+    "OK" and the message box's "&OK")."""
+    catalog = gettext.translation("tockwell", locale_folder, [language])._catalog
+    translated = {}
+    for english, text in catalog.items():
+        if isinstance(english, str) and english:
+            translated.setdefault(without_access_key(english), set()).add(without_access_key(text))
+    return translated
+
+
+def check_translated(desktop, english_windows, windows, translated, problems):
+    """Every window of the English desktop is there under its translated title, and each of its
+    controls whose English name the catalog translates is named so."""
+    for english_title, english in english_windows.items():
+        titles = translated.get(english_title, {english_title}) & windows.keys()
+        title = next(iter(titles), None)
+        if title is None:
+            problems.append(f"{desktop}: no window for \"{english_title}\"")
+            continue
+        ours, theirs = keyed(windows[title]["controls"]), keyed(english["controls"])
+        for key, control in theirs.items():
+            name = control["name"]
+            if name not in translated:
+                continue
+            shown = ours[key]["name"] if key in ours else None
+            if shown not in translated[name]:
+                problems.append(f"{desktop}: \"{title}\": {key[0]} {shown!r} is not "
+                                f"{' or '.join(sorted(translated[name]))} for \"{name}\"")
+
+
 def main():
-    folder, baseline_name = pathlib.Path(sys.argv[1]), sys.argv[2]
+    folder, baseline_name, locale_folder = pathlib.Path(sys.argv[1]), sys.argv[2], sys.argv[3]
     desktops = {path.stem: json.loads(path.read_text()) for path in sorted(folder.glob("*.json"))}
-    baseline = desktops[baseline_name]
     problems = []
     for desktop, windows in desktops.items():
         complaints = [line for line in windows.pop("stderr").splitlines()
                       if any(word in line for word in TOOLKIT_COMPLAINTS)
                       and not any(words in line for words in BRIDGE_COMPLAINTS)]
         problems += [f"{desktop}: the program wrote: {line}" for line in complaints]
+    for desktop, windows in desktops.items():
+        # "de-x11": a language's two letters first.
+        prefix = desktop.split("-")[0]
+        language = prefix if "-" in desktop and len(prefix) == 2 else None
+        baseline_desktop = f"{language}-{baseline_name}" if language else baseline_name
+        baseline = desktops.get(baseline_desktop)
+        if language:
+            check_translated(desktop, desktops[baseline_name], windows,
+                             translations(locale_folder, language), problems)
         for title, window in windows.items():
-            check_window(desktop, title, window,
-                         None if desktop == baseline_name else baseline[title], problems)
+            compared = None if desktop == baseline_desktop or baseline is None \
+                else baseline.get(title)
+            check_window(desktop, title, window, compared, problems)
             print(f"{desktop:14} {title:18} window {window['window'][2]}x{window['window'][3]}, "
                   f"client area {window['client'][2]}x{window['client'][3]}")
     for problem in problems:

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Every window whole on every desktop: the main window, the settings dialog, its error box and
 # the about box, measured through the accessibility bus on X11 and on Wayland under GNOME's
-# compositor and weston, each at scales 1 and 2. In each, every control lies inside its window's
-# client area with no empty band below or beside it, the controls stand where they stand on X11
-# at scale 1 (relative to the client area: the desktops' fonts differ), and the toolkit reports
-# no failed check. The main window is fixed in size. Screenshots of each go to the screenshot
-# folder.
+# compositor and weston, each at scales 1 and 2, and in German and Czech on X11 and under
+# GNOME's compositor, in French and Spanish on X11 (LANGUAGE=...). In each, every control lies
+# inside its window's client area with no empty band below or beside it, the controls stand
+# where they stand on X11 at scale 1 in the same language (relative to the client area: the
+# desktops' fonts differ), every text the catalogs translate is shown translated, and the
+# toolkit reports no failed check. The main window is fixed in size. Screenshots of each go to
+# the screenshot folder, and the settings dialog of each language on X11 to settings-LANG.png.
 source "$(dirname "$0")/e2e_lib.sh"
 [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "No session bus: run under tests/support/session.sh"; exit 77; }
 unset NO_AT_BRIDGE
@@ -14,6 +16,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 # One round: the windows of one desktop, written as JSON to $TOCKWELL_LAYOUT_OUT.
 if [[ -n ${TOCKWELL_LAYOUT_OUT:-} ]]; then
   round=$TOCKWELL_LAYOUT_ROUND
+  # A text as the round's language shows it to a screen reader: translated by the build's own
+  # catalogs (read here by Python's reader, not the program's), without its access key's "&".
+  shown() {  # english
+    python3 - "$1" "$(dirname "$program")/../share/locale" "${LANGUAGE:-en}" <<'EOF'
+import gettext, re, sys
+text = gettext.translation("tockwell", sys.argv[2], [sys.argv[3]], fallback=True).gettext(sys.argv[1])
+print(re.sub(r"&(&?)", r"\1", text))
+EOF
+  }
   measure() {  # title
     local shot
     shot="$screenshots/layout-$round-$(tr ' ' '-' <<<"${1,,}").png"
@@ -31,6 +42,8 @@ if [[ -n ${TOCKWELL_LAYOUT_OUT:-} ]]; then
   printf '{\n' >"$TOCKWELL_LAYOUT_OUT"
   start_clock
   measure "Tockwell v1.08"
+  about_title=$(shown "About MFCTockwell")
+  settings_title=$(shown "Settings")
   if on_wayland; then
     # A fixed size for the compositor: the window's smallest and largest sizes are one. (On X11
     # the first-start scenario reads the same from the window manager's hints.)
@@ -42,26 +55,30 @@ if [[ -n ${TOCKWELL_LAYOUT_OUT:-} ]]; then
   key shift+F10
   # Enter chooses the selected entry once the menu is up, which a loaded desktop takes a while.
   deadline=$((SECONDS + 20))
-  until grep -q '^menu item|About MFCTockwell\.\.\.|.*selected' <<<"$(timeout 10 "$atspi_tool" "$clock")"; do
+  about_entry=$(shown "&About MFCTockwell...")
+  until grep -qF "menu item|$about_entry|" <<<"$(timeout 10 "$atspi_tool" "$clock" | grep selected)"; do
     ((SECONDS < deadline)) || fail "the context menu did not come up"
     sleep 0.2
   done
   key Return
-  wait_window "About MFCTockwell" >/dev/null
-  measure "About MFCTockwell"
+  wait_window "$about_title" >/dev/null
+  measure "$about_title"
   key Return
-  window_gone "About MFCTockwell" || fail "the about box did not close"
-  press Settings
-  wait_window Settings >/dev/null
-  measure Settings
+  window_gone "$about_title" || fail "the about box did not close"
+  press "$settings_title"
+  wait_window "$settings_title" >/dev/null
+  measure "$settings_title"
+  [[ -n ${TOCKWELL_LAYOUT_SETTINGS_SHOT:-} ]] &&
+    cp "$screenshots/layout-$round-$(tr ' ' '-' <<<"${settings_title,,}").png" \
+      "$screenshots/$TOCKWELL_LAYOUT_SETTINGS_SHOT"
   key Return  # OK, with the alarm on and no sound file
   wait_window MFCTockwell >/dev/null
   measure MFCTockwell
   key Return
   window_gone MFCTockwell || fail "the error box did not close"
-  press Cancel
-  window_gone Settings || fail "Cancel did not close the settings"
-  press Exit
+  press "$(shown Cancel)"
+  window_gone "$settings_title" || fail "Cancel did not close the settings"
+  press "$(shown "E&xit")"
   expect_clock_ends_with 0
   printf '"stderr": %s\n}\n' "$(grep -v '^\[' "$work/clock.log" |
     python3 -c 'import json, sys; print(json.dumps(sys.stdin.read()))')" >>"$TOCKWELL_LAYOUT_OUT"
@@ -84,7 +101,7 @@ run_round() {  # name, then the command prefix that puts the round on its deskto
 }
 wayland=$here/../support/wayland.sh
 # TOCKWELL_LAYOUT_BRIEF (the sanitized build's) keeps one desktop of each kind at scale 1.
-run_round x11
+run_round x11 env TOCKWELL_LAYOUT_SETTINGS_SHOT=settings-en.png
 [[ -n ${TOCKWELL_LAYOUT_BRIEF:-} ]] || run_round x11-scale2 env GDK_SCALE=2
 run_round mutter "$wayland" mutter
 if [[ -z ${TOCKWELL_LAYOUT_BRIEF:-} ]]; then
@@ -92,4 +109,16 @@ if [[ -z ${TOCKWELL_LAYOUT_BRIEF:-} ]]; then
   run_round weston "$wayland" weston
   run_round weston-scale2 "$wayland" weston --scale 2
 fi
-python3 "$here/window_layout.py" "$rounds" x11 || fail "a window is not whole"
+# The languages: German, the longest, and Czech on both desktops; French and Spanish on X11. A
+# round of a language is named LANG-DESKTOP.
+run_round de-x11 env LANGUAGE=de TOCKWELL_LAYOUT_SETTINGS_SHOT=settings-de.png
+[[ -n ${TOCKWELL_LAYOUT_BRIEF:-} ]] || run_round de-mutter env LANGUAGE=de "$wayland" mutter
+[[ -n ${TOCKWELL_LAYOUT_BRIEF:-} ]] ||
+  run_round cs-x11 env LANGUAGE=cs TOCKWELL_LAYOUT_SETTINGS_SHOT=settings-cs.png
+run_round cs-mutter env LANGUAGE=cs "$wayland" mutter
+if [[ -z ${TOCKWELL_LAYOUT_BRIEF:-} ]]; then
+  run_round fr-x11 env LANGUAGE=fr TOCKWELL_LAYOUT_SETTINGS_SHOT=settings-fr.png
+  run_round es-x11 env LANGUAGE=es TOCKWELL_LAYOUT_SETTINGS_SHOT=settings-es.png
+fi
+python3 "$here/window_layout.py" "$rounds" x11 "$(dirname "$program")/../share/locale" ||
+  fail "a window is not whole, or not translated"

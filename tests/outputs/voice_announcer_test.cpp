@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "scoped_environment.h"
@@ -141,6 +142,28 @@ TEST_F(VoiceAnnouncerTest, ServiceCrashRaisesInsteadOfEndingTheProgram) {
     SCOPED_TRACE(attempt);
     EXPECT_THROW(voice.Speak(u"9 hours."), TockwellError);
   }
+}
+
+// Debian's espeak-ng module has voices for the project's languages, and none for Klingon.
+TEST_F(VoiceAnnouncerTest, SpeaksTheFirstOfItsLanguagesThatTheServiceHasAVoiceFor) {
+  const struct {
+    std::vector<std::string> languages;
+    std::string spoken;
+  } rows[] = {
+      {{"cs"}, "cs"}, {{"de_DE", "de"}, "de_DE"}, {{"tlh", "fr"}, "fr"}, {{"tlh"}, "en"},
+      {{}, "en"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.languages));
+    VoiceAnnouncer voice(row.languages);
+    EXPECT_EQ(voice.language(), row.spoken);
+  }
+  // And it speaks, in the voice it chose.
+  VoiceAnnouncer czech({"cs"});
+  testing::SinkRecorder recorder = Record();
+  czech.Speak(u"8 hodin.");
+  std::this_thread::sleep_for(3s);
+  EXPECT_GT(recorder.Finish().SoundSpan(), 0.3);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 # of every library the program links, recommends the speech service and its voice, apt can
 # install it here, and its program starts. `cmake --install` into a home folder gives a menu
 # entry that starts the program without its folder on PATH. The menu entry and the metainfo
-# pass their validators.
-#   check_package.sh BUILD_DIR VERSION
+# pass their validators. The package holds the catalog of each language, where the program finds
+# it beside its bin folder, and the menu entry and the metainfo hold their texts in each.
+#   check_package.sh BUILD_DIR VERSION LANGUAGE...
 set -euo pipefail
 build=$1
 version=$2
+languages=("${@:3}")
 [[ -n ${DISPLAY:-} ]] || { echo "No display: run under tests/support/session.sh"; exit 77; }
 
 work=$(mktemp -d /tmp/tockwell-package.XXXXXX)
@@ -55,6 +57,21 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/org.quillon.Tockwell.me
   fail "appstreamcli validate"
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.quillon.Tockwell.metainfo.xml" ||
   fail "the metainfo's release is not $version"
+[[ ${#languages[@]} -gt 0 ]] || fail "no languages given"
+for language in "${languages[@]}"; do
+  catalog=usr/share/locale/$language/LC_MESSAGES/tockwell.mo
+  cmp -s "$root/$catalog" "$build/share/locale/$language/LC_MESSAGES/tockwell.mo" ||
+    fail "the package lacks the build's /$catalog"
+  for key in GenericName Comment Keywords; do
+    grep -q "^$key\[$language\]=." "$root/usr/share/applications/tockwell.desktop" ||
+      fail "the menu entry has no $key in $language"
+  done
+  for element in summary p; do
+    grep -q "<$element xml:lang=\"$language\">" \
+      "$root/usr/share/metainfo/org.quillon.Tockwell.metainfo.xml" ||
+      fail "the metainfo has no $element in $language"
+  done
+done
 
 # Every library the program links comes from a package it depends on.
 while read -r soname; do

@@ -15,6 +15,7 @@
 #include "system_requests.h"
 #include "temp_config_dir.h"
 #include "tockwell_error.h"
+#include "translation_guard.h"
 
 namespace tockwell {
 namespace {
@@ -322,6 +323,32 @@ TEST_F(AutostartLoginStartTest, FailuresSayWhichFileAndWhy) {
   } catch (const TockwellError& error) {
     EXPECT_EQ(std::string(error.what()),
               Entry().string() + " could not be removed: Is a directory");
+  }
+}
+
+// The desktop lists the entry with its comment in the user's language, as the menu entry's; the
+// reasons of a failure are the user's language too, with the system's words for the error.
+TEST_F(AutostartLoginStartTest, TheEntryAndTheReasonsAreInTheUsersLanguage) {
+  const testing::TranslationGuard language({"de"});
+  const auto login_start = OpenSystemLoginStart();
+  login_start->Enable();
+  const std::string entry = testing::ReadFileText(Entry());
+  EXPECT_NE(entry.find("\nComment=Shows the time, rings an alarm and speaks the whole hours\n"
+                       "Comment[de]=Zeigt die Uhrzeit, weckt und sagt die vollen Stunden an\n"),
+            std::string::npos)
+      << entry;
+  EXPECT_EQ(Validate(Entry()), "");
+  login_start->Disable();
+
+  // A file where the folder should be: the folder cannot be made.
+  fs::remove_all(config_.root() / "autostart");
+  std::ofstream(config_.root() / "autostart") << "";
+  try {
+    login_start->Enable();
+    ADD_FAILURE() << "Enable did not fail";
+  } catch (const TockwellError& error) {
+    EXPECT_EQ(std::string(error.what()), "der Ordner " + (config_.root() / "autostart").string() +
+                                             " konnte nicht angelegt werden: Not a directory");
   }
 }
 

@@ -11,6 +11,9 @@
 #                           unless a test unsets it.
 #   TOCKWELL_SOUND_SERVER_PID, TOCKWELL_SPEECH_SERVICE_PID
 #                           their processes, for a command that freezes one (kill -STOP, -CONT)
+#   LANGUAGE=en             the program's texts, and GTK's, in English whatever the machine's
+#                           locale: the tests of exact texts are of the English ones; a test of
+#                           another language sets LANGUAGE itself
 # Tests that play into or record the shared sink take the CTest RESOURCE_LOCK
 # "tockwell_test_sink", so that two of them never hear each other.
 set -euo pipefail
@@ -72,6 +75,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 export XDG_RUNTIME_DIR=$runtime
+export LANGUAGE=en
 
 wait_for() {  # what, command...: retries the command for up to 10 s
   local what=$1

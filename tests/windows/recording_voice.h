@@ -21,6 +21,8 @@ class RecordingVoice final : public ISpVoice {
 
   LONG references = 0;
   bool voice_selected = false;
+  // The id of the token that SetVoice was given, as SAPI names it.
+  std::wstring selected_token;
   std::vector<Speech> spoken;
   HRESULT set_voice_result = S_OK;
   HRESULT speak_result = S_OK;
@@ -40,6 +42,11 @@ class RecordingVoice final : public ISpVoice {
 
   HRESULT STDMETHODCALLTYPE SetVoice(ISpObjectToken* token) override {
     voice_selected = token != nullptr;
+    wchar_t* id = nullptr;
+    if (token != nullptr && SUCCEEDED(token->GetId(&id)) && id != nullptr) {
+      selected_token = id;
+      CoTaskMemFree(id);
+    }
     return set_voice_result;
   }
   HRESULT STDMETHODCALLTYPE Speak(LPCWSTR text, DWORD flags, ULONG* stream_number) override {

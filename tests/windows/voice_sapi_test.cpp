@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "recording_voice.h"
 #include "tockwell_error.h"
@@ -166,6 +167,132 @@ TEST_F(SapiAnnouncerWithVoice, FailuresRaiseTheirResultCodeAndGiveEverythingBack
       } catch (const TockwellError& error) {
         EXPECT_EQ(error.code(), static_cast<std::uint32_t>(expected));
       }
+    });
+  }
+}
+
+// Stand-in voices of the languages a row names, one token each under the voices' category,
+// and the user's default voice among them, for the guard's lifetime.
+class StandInVoices {
+ public:
+  struct Voice {
+    const wchar_t* name;
+    const wchar_t* languages;  // the Language attribute; null for a voice without one
+  };
+
+  StandInVoices(const std::vector<Voice>& voices, const wchar_t* default_voice) {
+    for (const Voice& voice : voices) {
+      const std::wstring key = KeyOf(voice.name);
+      keys_.push_back(key);
+      HKEY attributes = nullptr;
+      EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (key + L"\\Attributes").c_str(), 0, nullptr, 0,
+                                KEY_WRITE, nullptr, &attributes, nullptr),
+                ERROR_SUCCESS);
+      if (voice.languages != nullptr) {
+        EXPECT_EQ(
+            RegSetValueExW(attributes, L"Language", 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(voice.languages),
+                           static_cast<DWORD>((wcslen(voice.languages) + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+      }
+      RegCloseKey(attributes);
+    }
+    const std::wstring id = L"HKEY_LOCAL_MACHINE\\" + KeyOf(default_voice);
+    EXPECT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, kVoicesKey, L"DefaultDefaultTokenId", REG_SZ,
+                              id.c_str(), static_cast<DWORD>((id.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+  ~StandInVoices() {
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kVoicesKey, L"DefaultDefaultTokenId");
+    for (const std::wstring& key : keys_) {
+      RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
+    }
+  }
+  StandInVoices(const StandInVoices&) = delete;
+  StandInVoices& operator=(const StandInVoices&) = delete;
+
+  static std::wstring KeyOf(const wchar_t* name) {
+    return std::wstring(kVoicesKey) + L"\\Tokens\\TockwellStandIn" + name;
+  }
+
+ private:
+  std::vector<std::wstring> keys_;
+};
+
+// The voice speaks the first of the user's languages that a voice has, by its Language attribute
+// (language ids in hex, several apart by ";"), and says which, so that the clock words the
+// sentence in it; English, by the default voice when none has, as the clock always spoke.
+TEST_F(SapiAnnouncerWithVoice, ChoosesAVoiceOfTheFirstLanguageItHasAndSaysWhich) {
+  using Voices = std::vector<StandInVoices::Voice>;
+  struct Row {
+    const char* label;
+    Voices voices;
+    const wchar_t* default_voice;
+    std::vector<std::string> wanted;
+    const wchar_t* chosen;
+    const char* language;
+  };
+  const Row rows[] = {
+      {"a German voice for German",
+       Voices{{L"En", L"409;9"}, {L"De", L"407"}},
+       L"En",
+       {"de"},
+       L"De",
+       "de"},
+      {"no German voice: the default one, in English",
+       Voices{{L"En", L"409;9"}},
+       L"En",
+       {"de"},
+       L"En",
+       "en"},
+      {"the first language wanted that has a voice",
+       Voices{{L"En", L"409;9"}, {L"De", L"407"}, {L"Cs", L"405"}},
+       L"En",
+       {"fr", "cs", "de"},
+       L"Cs",
+       "cs"},
+      {"a voice of another variant when none of the very one",
+       Voices{{L"En", L"409"}, {L"DeAt", L"C07"}},
+       L"En",
+       {"de"},
+       L"DeAt",
+       "de"},
+      {"the very variant before another listed first",
+       Voices{{L"ADeAt", L"c07"}, {L"BDe", L"407"}, {L"En", L"409"}},
+       L"En",
+       {"de"},
+       L"BDe",
+       "de"},
+      {"the user's default voice before another of its language",
+       Voices{{L"AEn", L"409"}, {L"BEn", L"809;409;9"}},
+       L"BEn",
+       {},
+       L"BEn",
+       "en"},
+      {"English as the last choice, by another variant",
+       Voices{{L"De", L"407"}, {L"EnGb", L"809"}},
+       L"De",
+       {"fr"},
+       L"EnGb",
+       "en"},
+      {"no voice names a language: the default one, in English",
+       Voices{{L"Plain", nullptr}, {L"Odd", L"zz;"}},
+       L"Plain",
+       {"de"},
+       L"Plain",
+       "en"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const StandInVoices voices(row.voices, row.default_voice);
+    WithVoice([&](RecordingVoice& voice) {
+      const VoiceAnnouncer announcer(row.wanted);
+      EXPECT_EQ(announcer.language(), row.language);
+      const std::wstring chosen = StandInVoices::KeyOf(row.chosen);
+      const std::wstring name = chosen.substr(chosen.rfind(L'\\') + 1);
+      // Wine names an enumerated token by its key's name, Windows by its whole path.
+      EXPECT_TRUE(voice.selected_token.ends_with(name))
+          << "chose " << std::string(voice.selected_token.begin(), voice.selected_token.end());
     });
   }
 }

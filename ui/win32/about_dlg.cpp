@@ -1,6 +1,8 @@
 #include "about_dlg.h"
 
+#include "dialog_texts.h"
 #include "resource.h"
+#include "text_fit.h"
 
 namespace tockwell {
 
@@ -12,6 +14,8 @@ INT_PTR CAboutDlg::DoModal(HWND owner) {
 INT_PTR CALLBACK CAboutDlg::DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
+      ShowTemplateTexts(dialog, IDD_ABOUTBOX);
+      FitControlsToTexts(dialog);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {

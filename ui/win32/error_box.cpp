@@ -5,6 +5,7 @@
 
 #include "text.h"
 #include "tockwell_error.h"
+#include "translation.h"
 #include "wide_text.h"
 
 namespace tockwell {
@@ -19,11 +20,12 @@ void ReportCurrentException(HWND owner) noexcept {
       throw;
     } catch (const TockwellError& error) {
       const std::wstring text = ToWide(FromUtf8(error.what()));
-      ShowErrorBox(owner, text.empty() ? L"Internal application error." : text);
+      ShowErrorBox(owner, text.empty() ? ToWide(Tr(u"Internal application error.")) : text);
     } catch (const std::bad_alloc&) {
-      MessageBoxW(owner, L"Out of memory.", kApplicationName, MB_OK | MB_ICONEXCLAMATION);
+      MessageBoxW(owner, ToWide(Tr(u"Out of memory.")).c_str(), kApplicationName,
+                  MB_OK | MB_ICONEXCLAMATION);
     } catch (...) {
-      ShowErrorBox(owner, L"Internal application error.");
+      ShowErrorBox(owner, ToWide(Tr(u"Internal application error.")));
     }
   } catch (...) {
     // Not even the box could be shown; the window goes on.

@@ -4,10 +4,13 @@
 #include <utility>
 
 #include "about_dlg.h"
+#include "dialog_texts.h"
+#include "dots_per_inch.h"
 #include "error_box.h"
 #include "resource.h"
 #include "session_clock.h"
 #include "settings_dlg.h"
+#include "text_fit.h"
 #include "wide_text.h"
 
 namespace tockwell {
@@ -19,25 +22,6 @@ HICON LoadProgramIcon(int metric_width, int metric_height) {
   return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
                                        IMAGE_ICON, GetSystemMetrics(metric_width),
                                        GetSystemMetrics(metric_height), LR_DEFAULTCOLOR));
-}
-
-// The window's own monitor's DPI where Windows gives it (Windows 10 1607 on), else the system's.
-// Looked up at run time, so that the program still loads on Windows 7 and 8.
-int DotsPerInchOf(HWND window) {
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  static const auto get_dpi_for_window = reinterpret_cast<GetDpiForWindowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (get_dpi_for_window != nullptr) {
-    if (const UINT dots_per_inch = get_dpi_for_window(window); dots_per_inch != 0) {
-      return static_cast<int>(dots_per_inch);
-    }
-  }
-  HDC screen = GetDC(nullptr);
-  const int dots_per_inch = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen != nullptr) {
-    ReleaseDC(nullptr, screen);
-  }
-  return dots_per_inch;
 }
 
 UINT Milliseconds(std::chrono::milliseconds delay) {
@@ -155,8 +139,11 @@ void CMFCTockwellDlg::OnInitDialog() {
   AddMenuEntries();
   SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
-  clock_.Initialise();
+  // The window takes its size before a box that the settings' load may show comes over it.
+  ShowTemplateTexts(window_, IDD_MFCTOCKWELL_DIALOG);
   SetDisplayFont(DotsPerInchOf(window_));
+  FitControlsToTexts(window_);
+  clock_.Initialise();
   // The first tick comes as soon as the window shows; each tick then arms the timer for just
   // after the next whole second.
   SetTimer(window_, kTickTimer, USER_TIMER_MINIMUM, nullptr);
@@ -210,6 +197,8 @@ void CMFCTockwellDlg::OnDpiChanged(int dots_per_inch, const RECT& suggested) {
   SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   SetDisplayFont(dots_per_inch);
+  // The texts were measured at the old scale, where a translation may have fitted by a pixel.
+  FitControlsToTexts(window_);
 }
 
 // Armed again before the tick runs, so that a box the tick opens keeps the clock going: its

@@ -6,18 +6,16 @@
 #include <array>
 #include <string>
 
+#include "dialog_texts.h"
 #include "error_box.h"
 #include "resource.h"
 #include "settings_rules.h"
+#include "text_fit.h"
+#include "translation.h"
 #include "wide_text.h"
 
 namespace tockwell {
 namespace {
-
-constexpr const wchar_t* kNoSoundFileText = L"Please use some sound file.";
-constexpr const wchar_t* kPickerTitle = L"Open sound file";
-constexpr const wchar_t* kSoundFileFilter =
-    L"MP3 files (*.mp3)|*.mp3|WAV files (*.wav)|*.wav|All files (*.*)|*.*";
 
 // The flags in the order the dialog reads them: alarm on, the days Monday first, then speech.
 constexpr std::array<int, 7> kDayControls = {IDC_MONDAY, IDC_TUESDAY,  IDC_WEDNESDAY, IDC_THURSDAY,
@@ -28,9 +26,12 @@ bool IsFlagControl(int control) {
          (control >= IDC_MONDAY && control <= IDC_SUNDAY);
 }
 
-// The picker takes its filter as pairs of NUL-terminated strings, ended by an empty one.
+// The picker takes its filter as pairs of NUL-terminated strings, ended by an empty one. Each
+// name is translated alone; the patterns after them are the picker's, not the user's.
 std::wstring PickerFilter() {
-  std::wstring filter(kSoundFileFilter);
+  std::wstring filter = ToWide(Tr(u"MP3 files (*.mp3)")) + L"|*.mp3|" +
+                        ToWide(Tr(u"WAV files (*.wav)")) + L"|*.wav|" +
+                        ToWide(Tr(u"All files (*.*)")) + L"|*.*";
   for (wchar_t& character : filter) {
     if (character == L'|') {
       character = L'\0';
@@ -78,6 +79,8 @@ INT_PTR CALLBACK CSettingsDlg::DialogProc(HWND dialog, UINT message, WPARAM wpar
 INT_PTR CSettingsDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
+      ShowTemplateTexts(dialog_, IDD_SETTINGS);
+      FitControlsToTexts(dialog_);
       TransferToControls();
       return TRUE;  // the focus goes to the first tab stop, OK
     case WM_COMMAND: {
@@ -176,7 +179,8 @@ void CSettingsDlg::OnOpenSoundFileClicked() {
   picker.nFilterIndex = 1;
   picker.lpstrFile = path.data();
   picker.nMaxFile = static_cast<DWORD>(path.size());
-  picker.lpstrTitle = kPickerTitle;
+  const std::wstring title = ToWide(Tr(u"Open sound file"));
+  picker.lpstrTitle = title.c_str();
   picker.lpstrDefExt = L"mp3";
   picker.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (GetOpenFileNameW(&picker)) {
@@ -187,7 +191,7 @@ void CSettingsDlg::OnOpenSoundFileClicked() {
 void CSettingsDlg::OnOkClicked() {
   TransferFromControls();
   if (SoundFileMissing(settings_.alarm_on, settings_.sound_file)) {
-    ShowErrorBox(dialog_, kNoSoundFileText);
+    ShowErrorBox(dialog_, ToWide(Tr(u"Please use some sound file.")));
     return;
   }
   EndDialog(dialog_, IDOK);

@@ -7,7 +7,9 @@
 
 #include "dialog_units.h"
 #include "plain_text.h"
+#include "text_format.h"
 #include "tockwell_version.h"
+#include "translation.h"
 #include "window_icons.h"
 #include "wx_text.h"
 
@@ -20,15 +22,18 @@ constexpr int kPictureSize = 32;
 }  // namespace
 
 CAboutDlg::CAboutDlg(wxWindow* owner)
-    : wxDialog(owner, wxID_ANY, "About MFCTockwell", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(owner, wxID_ANY, ToWx(Tr(u"About MFCTockwell")), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
   auto* picture = new wxStaticBitmap(this, wxID_ANY, TockwellIconBundleOfSize(kPictureSize));
-  auto* version = new PlainText(this, wxID_ANY, wxString("Tockwell, Version ") + kTockwellVersion);
+  // TRANSLATORS: %s is the version number, such as 1.08.
+  const std::u16string version_text =
+      FormatText(Tr(u"Tockwell, Version %s"), {std::string(kTockwellVersion)});
+  auto* version = new PlainText(this, wxID_ANY, ToWx(version_text));
   auto* rights = new PlainText(this, wxID_ANY, ToWx(kRightsNotice));
-  auto* ok = new wxButton(this, wxID_OK, "OK");
+  auto* ok = new wxButton(this, wxID_OK, ToWx(Tr(u"OK")));
   ok->SetDefault();
   ok->SetFocus();
-  ok->SetMinSize(Dlu(this, 50, 14));
+  KeepTemplateSize(ok, Dlu(this, 50, 14));
 
   auto* texts = new wxBoxSizer(wxVERTICAL);
   texts->Add(version);

@@ -9,12 +9,11 @@
 
 #include "accessibility.h"
 #include "tockwell_error.h"
+#include "translation.h"
+#include "wx_text.h"
 
 namespace tockwell {
 namespace {
-
-constexpr const char* kOutOfMemoryText = "Out of memory.";
-constexpr const char* kInternalErrorText = "Internal application error.";
 
 // The generic box does not wrap its text, and a service's error can run long: a space becomes a
 // line break where a line would pass the length. Nothing else of the text changes.
@@ -42,6 +41,13 @@ wxString WrappedForReading(wxString text) {
 // termination request can close it like any other dialog.
 void ShowBox(const wxString& text, long icon, wxWindow* parent) {
   wxGenericMessageDialog box(parent, WrappedForReading(text), kApplicationName, wxOK | icon);
+  // The box's button takes the toolkit's stock label, which the catalogs do not reach; it is set
+  // only where the user's language words it otherwise, so that the English box stays the
+  // toolkit's own.
+  const std::u16string ok = Tr(u"&OK");
+  if (ok != u"&OK") {
+    box.SetOKLabel(ToWx(ok));
+  }
   MarkAsAlert(&box);
   box.ShowModal();
 }
@@ -57,15 +63,16 @@ void ReportCurrentException() {
     throw;
   } catch (const TockwellError& error) {
     if (error.code() == kResultOutOfMemory) {
-      ShowBox(kOutOfMemoryText, wxICON_EXCLAMATION, nullptr);
+      ShowBox(ToWx(Tr(u"Out of memory.")), wxICON_EXCLAMATION, nullptr);
     } else {
       const wxString text = wxString::FromUTF8(error.what());
-      ShowBox(text.empty() ? wxString(kInternalErrorText) : text, wxICON_ERROR, nullptr);
+      ShowBox(text.empty() ? ToWx(Tr(u"Internal application error.")) : text, wxICON_ERROR,
+              nullptr);
     }
   } catch (const std::bad_alloc&) {
-    ShowBox(kOutOfMemoryText, wxICON_EXCLAMATION, nullptr);
+    ShowBox(ToWx(Tr(u"Out of memory.")), wxICON_EXCLAMATION, nullptr);
   } catch (...) {
-    ShowBox(kInternalErrorText, wxICON_ERROR, nullptr);
+    ShowBox(ToWx(Tr(u"Internal application error.")), wxICON_ERROR, nullptr);
   }
 }
 

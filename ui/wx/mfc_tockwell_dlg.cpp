@@ -13,8 +13,10 @@
 #include "error_box.h"
 #include "popup_menu.h"
 #include "settings_dlg.h"
+#include "text_format.h"
 #include "time_display.h"
 #include "tockwell_version.h"
+#include "translation.h"
 #include "window_icons.h"
 #include "wx_text.h"
 
@@ -62,11 +64,11 @@ CMFCTockwellDlg::~CMFCTockwellDlg() {
 
 // Created in the tab order: "Settings", "E&xit", then "Stop sound"; the display takes no focus.
 void CMFCTockwellDlg::CreateControls() {
-  auto* settings = new wxButton(this, wxID_PREFERENCES, "Settings");
-  exit_button_ = new wxButton(this, wxID_CANCEL, "E&xit");
+  auto* settings = new wxButton(this, wxID_PREFERENCES, ToWx(Tr(u"Settings")));
+  exit_button_ = new wxButton(this, wxID_CANCEL, ToWx(Tr(u"E&xit")));
   time_display_ = new TimeDisplay(this, kTimeDisplayId, Dlu(this, 174, 48),
                                   wxFont(wxFontInfo(kDisplayPointSize).FaceName("Arial")));
-  new wxButton(this, kStopSoundId, "Stop sound");
+  new wxButton(this, kStopSoundId, ToWx(Tr(u"Stop sound")));
   settings->SetDefault();
   settings->SetFocus();
 }
@@ -80,7 +82,7 @@ void CMFCTockwellDlg::ArrangeControls() {
     }
     first = false;
     wxWindow* button = FindWindow(id);
-    button->SetMinSize(Dlu(this, 50, 14));
+    KeepTemplateSize(button, Dlu(this, 50, 14));
     buttons->Add(button);
   }
 
@@ -278,11 +280,12 @@ void CMFCTockwellDlg::AlarmStarted() {
   // A snoozed ring is named by its own second, not by the alarm's.
   const std::u16string time = FormatTimeText(clock_.calendar().FieldsOf(clock_.alarm_due()));
   notifications_.Post(DesktopNotifications::Slot::kAlarm,
-                      {.summary = "Alarm at " + ToWx(time).utf8_string(),
+                      // TRANSLATORS: %s is the alarm's time of day, as HH:MM:SS.
+                      {.summary = Utf8(FormatText(Tr(u"Alarm at %s"), {time})),
                        .body = {},
-                       .actions = {{kStopSoundAction, "Stop sound"},
-                                   {kSnoozeAction, "Snooze"},
-                                   {kDefaultAction, "Show"}},
+                       .actions = {{kStopSoundAction, Utf8(Tr(u"Stop sound"))},
+                                   {kSnoozeAction, Utf8(Tr(u"Snooze"))},
+                                   {kDefaultAction, Utf8(Tr(u"Show"))}},
                        .urgency = DesktopNotifications::Urgency::kCritical});
   // Asking for attention lets the toolkit process pending events, which must not happen in
   // the middle of the tick that started the sound.
@@ -311,9 +314,9 @@ void CMFCTockwellDlg::AlarmStopped() {
 void CMFCTockwellDlg::ShowMissedAlarm(const std::u16string& message) {
   BringToFront();
   notifications_.Post(DesktopNotifications::Slot::kMissedAlarm,
-                      {.summary = "Missed alarm",
-                       .body = ToWx(message).utf8_string(),
-                       .actions = {{kDefaultAction, "Show"}},
+                      {.summary = Utf8(Tr(u"Missed alarm")),
+                       .body = Utf8(message),
+                       .actions = {{kDefaultAction, Utf8(Tr(u"Show"))}},
                        .urgency = DesktopNotifications::Urgency::kNormal});
   ShowError(message);
   notifications_.Withdraw(DesktopNotifications::Slot::kMissedAlarm);
@@ -325,11 +328,14 @@ void CMFCTockwellDlg::SnoozeChanged(const std::optional<LocalTimeFields>& until)
     return;
   }
   // "Stop sound" here cancels the snoozed ring, as the window's button does.
-  notifications_.Post(DesktopNotifications::Slot::kAlarm,
-                      {.summary = "Snoozed until " + ToWx(FormatTimeText(*until)).utf8_string(),
-                       .body = {},
-                       .actions = {{kStopSoundAction, "Stop sound"}, {kDefaultAction, "Show"}},
-                       .urgency = DesktopNotifications::Urgency::kLow});
+  notifications_.Post(
+      DesktopNotifications::Slot::kAlarm,
+      // TRANSLATORS: %s is the snoozed ring's time of day, as HH:MM:SS.
+      {.summary = Utf8(FormatText(Tr(u"Snoozed until %s"), {FormatTimeText(*until)})),
+       .body = {},
+       .actions = {{kStopSoundAction, Utf8(Tr(u"Stop sound"))},
+                   {kDefaultAction, Utf8(Tr(u"Show"))}},
+       .urgency = DesktopNotifications::Urgency::kLow});
 }
 
 void CMFCTockwellDlg::ShowAbout() {
@@ -342,9 +348,9 @@ void CMFCTockwellDlg::MenuChanged() {}
 
 void CMFCTockwellDlg::ShowCannotWake(const std::u16string& message) {
   notifications_.Post(DesktopNotifications::Slot::kCannotWake,
-                      {.summary = "The alarm will not wake this computer",
-                       .body = ToWx(message).utf8_string(),
-                       .actions = {{kDefaultAction, "Show"}},
+                      {.summary = Utf8(Tr(u"The alarm will not wake this computer")),
+                       .body = Utf8(message),
+                       .actions = {{kDefaultAction, Utf8(Tr(u"Show"))}},
                        .urgency = DesktopNotifications::Urgency::kNormal});
 }
 
@@ -352,8 +358,8 @@ void CMFCTockwellDlg::ShowCannotWake(const std::u16string& message) {
 // message is for the hours after, so no button and no close with the window.
 void CMFCTockwellDlg::ShowAlarmNotHeld(const std::u16string& message) {
   notifications_.Post(DesktopNotifications::Slot::kAlarmNotHeld,
-                      {.summary = "The alarm will not ring while Tockwell is closed",
-                       .body = ToWx(message).utf8_string(),
+                      {.summary = Utf8(Tr(u"The alarm will not ring while Tockwell is closed")),
+                       .body = Utf8(message),
                        .actions = {},
                        .urgency = DesktopNotifications::Urgency::kNormal,
                        .outlives_the_window = true});

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <gtk/gtk.h>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
@@ -13,23 +15,59 @@
 #include "dialog_units.h"
 #include "error_box.h"
 #include "settings_rules.h"
+#include "translation.h"
 #include "wx_text.h"
 
 namespace tockwell {
 namespace {
 
-constexpr const char* kSoundFileFilter =
-    "MP3 files (*.mp3)|*.mp3|WAV files (*.wav)|*.wav|All files (*.*)|*.*";
-constexpr const char* kNoSoundFileText = "Please use some sound file.";
-constexpr const char* kSoundFilePickerTitle = "Open sound file";
-constexpr const char* kSoundFileName = "Sound file";
-constexpr const char* kAlarmTimeName = "Alarm time";
-constexpr std::array<const char*, 7> kDayLabels = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+// Each name is translated alone; the patterns after them are the picker's, not the user's.
+wxString SoundFileFilter() {
+  return ToWx(Tr(u"MP3 files (*.mp3)")) + "|*.mp3|" + ToWx(Tr(u"WAV files (*.wav)")) + "|*.wav|" +
+         ToWx(Tr(u"All files (*.*)")) + "|*.*";
+}
+
+// The weekdays shortened as a calendar's columns are.
+std::array<std::u16string, 7> DayLabels() {
+  return {
+      // TRANSLATORS: Monday, shortened to two letters as a calendar's column.
+      Tr(u"Mo"),
+      // TRANSLATORS: Tuesday, shortened to two letters as a calendar's column.
+      Tr(u"Tu"),
+      // TRANSLATORS: Wednesday, shortened to two letters as a calendar's column.
+      Tr(u"We"),
+      // TRANSLATORS: Thursday, shortened to two letters as a calendar's column.
+      Tr(u"Th"),
+      // TRANSLATORS: Friday, shortened to two letters as a calendar's column.
+      Tr(u"Fr"),
+      // TRANSLATORS: Saturday, shortened to two letters as a calendar's column.
+      Tr(u"Sa"),
+      // TRANSLATORS: Sunday, shortened to two letters as a calendar's column.
+      Tr(u"Su"),
+  };
+}
 
 // A flag of 2 is neither on nor off for the clock, so its box shows the undetermined state; the
 // user can still only tick or clear it.
-wxCheckBox* NewFlagBox(wxWindow* parent, int id, const char* label) {
-  return new wxCheckBox(parent, id, label, wxDefaultPosition, wxDefaultSize, wxCHK_3STATE);
+wxCheckBox* NewFlagBox(wxWindow* parent, int id, std::u16string_view label) {
+  return new wxCheckBox(parent, id, ToWx(label), wxDefaultPosition, wxDefaultSize, wxCHK_3STATE);
+}
+
+// GTK's file chooser takes its buttons' words from the toolkit's stock labels, which the
+// program's catalogs do not reach: they are given again in the user's language.
+void TranslatePickerButtons(wxFileDialog& picker) {
+  GtkWidget* dialog = picker.GetHandle();
+  if (dialog == nullptr || !GTK_IS_DIALOG(dialog)) {
+    return;
+  }
+  const auto relabel = [dialog](int response, std::u16string_view label) {
+    GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response);
+    if (button != nullptr && GTK_IS_BUTTON(button)) {
+      gtk_button_set_label(GTK_BUTTON(button), MnemonicLabel(label).c_str());
+    }
+  };
+  relabel(GTK_RESPONSE_CANCEL, Tr(u"&Cancel"));
+  relabel(GTK_RESPONSE_ACCEPT, Tr(u"&Open"));
 }
 
 void ShowFlag(wxCheckBox* box, std::int32_t& flag) {
@@ -44,7 +82,7 @@ std::int32_t ReadFlag(const wxCheckBox* box) {
 
 CSettingsDlg::CSettingsDlg(wxWindow* owner, const AlarmSettings& current,
                            const LocalCalendar& calendar)
-    : wxDialog(owner, wxID_ANY, "Settings", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(owner, wxID_ANY, ToWx(Tr(u"Settings")), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       settings_(current),
       calendar_(calendar) {
@@ -56,30 +94,31 @@ CSettingsDlg::CSettingsDlg(wxWindow* owner, const AlarmSettings& current,
 
 // Created in the tab order the user walks through.
 void CSettingsDlg::CreateControls() {
-  auto* ok = new wxButton(this, wxID_OK, "OK");
-  new wxButton(this, wxID_CANCEL, "Cancel");
+  auto* ok = new wxButton(this, wxID_OK, ToWx(Tr(u"OK")));
+  new wxButton(this, wxID_CANCEL, ToWx(Tr(u"Cancel")));
   sound_file_ = new wxTextCtrl(this, kSoundFileId);
   alarm_time_ = new wxTimePickerCtrl(this, kAlarmTimeId);
-  alarm_on_ = NewFlagBox(this, kAlarmOnId, "Alarm On");
-  open_sound_file_ = new wxButton(this, kOpenSoundFileId, "Open sound file ...");
+  alarm_on_ = NewFlagBox(this, kAlarmOnId, Tr(u"Alarm On"));
+  open_sound_file_ = new wxButton(this, kOpenSoundFileId, ToWx(Tr(u"Open sound file ...")));
+  const std::array<std::u16string, 7> day_labels = DayLabels();
   for (std::size_t day = 0; day < days_.size(); ++day) {
-    days_[day] = NewFlagBox(this, kMondayId + static_cast<int>(day), kDayLabels[day]);
+    days_[day] = NewFlagBox(this, kMondayId + static_cast<int>(day), day_labels[day]);
   }
-  talk_ = NewFlagBox(this, kTalkId, "Talk each whole hour");
-  suptalk_ = NewFlagBox(this, kSupTalkId, "Suppress talking since 00:00 until 08:00");
+  talk_ = NewFlagBox(this, kTalkId, Tr(u"Talk each whole hour"));
+  suptalk_ = NewFlagBox(this, kSupTalkId, Tr(u"Suppress talking since 00:00 until 08:00"));
   ok->SetDefault();
   ok->SetFocus();
   // The dialog has no labels, so nothing names the two fields for a screen reader; their names
   // come from the texts beside them.
-  SetAccessibleName(sound_file_, kSoundFileName);
-  SetAccessibleName(alarm_time_, kAlarmTimeName);
+  SetAccessibleName(sound_file_, Utf8(Tr(u"Sound file")).c_str());
+  SetAccessibleName(alarm_time_, Utf8(Tr(u"Alarm time")).c_str());
 }
 
 void CSettingsDlg::ArrangeControls() {
   const auto row = [] { return new wxBoxSizer(wxHORIZONTAL); };
   const wxSizerFlags centred = wxSizerFlags().CentreVertical();
 
-  alarm_time_->SetMinSize(wxSize(DluX(this, 100), -1));
+  KeepTemplateSize(alarm_time_, wxSize(DluX(this, 100), -1));
   auto* time_row = row();
   time_row->Add(alarm_time_, centred);
   time_row->AddSpacer(DluX(this, 8));
@@ -88,12 +127,12 @@ void CSettingsDlg::ArrangeControls() {
   auto* days_row = row();
   constexpr std::array<int, 7> kDayWidths = {27, 28, 26, 27, 27, 26, 24};
   for (std::size_t day = 0; day < days_.size(); ++day) {
-    days_[day]->SetMinSize(wxSize(DluX(this, kDayWidths[day]), -1));
+    KeepTemplateSize(days_[day], wxSize(DluX(this, kDayWidths[day]), -1));
     days_row->Add(days_[day], centred);
   }
 
   sound_file_->SetMinSize(Dlu(this, 100, 14));
-  open_sound_file_->SetMinSize(Dlu(this, 100, 14));
+  KeepTemplateSize(open_sound_file_, Dlu(this, 100, 14));
   auto* file_row = row();
   file_row->Add(sound_file_, wxSizerFlags(1).CentreVertical());
   file_row->AddSpacer(DluX(this, 10));
@@ -117,7 +156,7 @@ void CSettingsDlg::ArrangeControls() {
   buttons->AddStretchSpacer();
   for (const int id : {int{wxID_OK}, int{wxID_CANCEL}}) {
     wxWindow* button = FindWindow(id);
-    button->SetMinSize(Dlu(this, 50, 14));
+    KeepTemplateSize(button, Dlu(this, 50, 14));
     buttons->Add(button, wxSizerFlags().Border(wxLEFT, DluX(this, 4)));
   }
 
@@ -178,8 +217,9 @@ bool CSettingsDlg::TransferDataFromWindow() {
 }
 
 void CSettingsDlg::OnOpenSoundFileClicked(wxCommandEvent&) {
-  wxFileDialog picker(this, kSoundFilePickerTitle, wxString(), wxString(), kSoundFileFilter,
+  wxFileDialog picker(this, ToWx(Tr(u"Open sound file")), wxString(), wxString(), SoundFileFilter(),
                       wxFD_OPEN);
+  TranslatePickerButtons(picker);
   if (picker.ShowModal() == wxID_OK) {
     sound_file_->SetValue(picker.GetPath());
   }
@@ -188,7 +228,7 @@ void CSettingsDlg::OnOpenSoundFileClicked(wxCommandEvent&) {
 void CSettingsDlg::OnOkClicked(wxCommandEvent&) {
   TransferDataFromWindow();
   if (SoundFileMissing(settings_.alarm_on, settings_.sound_file)) {
-    ShowErrorBox(kNoSoundFileText, this);
+    ShowErrorBox(ToWx(Tr(u"Please use some sound file.")), this);
     return;
   }
   EndModal(wxID_OK);

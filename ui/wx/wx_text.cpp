@@ -49,4 +49,25 @@ std::u16string FromWx(const wxString& text) {
   return result;
 }
 
+std::string Utf8(std::u16string_view text) {
+  return ToWx(text).utf8_string();
+}
+
+std::string MnemonicLabel(std::u16string_view label) {
+  std::u16string gtk;
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    if (label[i] == u'&') {
+      // "&&" is an ampersand itself.
+      const bool doubled = i + 1 < label.size() && label[i + 1] == u'&';
+      gtk += doubled ? u'&' : u'_';
+      i += doubled ? 1 : 0;
+    } else if (label[i] == u'_') {
+      gtk += u"__";
+    } else {
+      gtk += label[i];
+    }
+  }
+  return Utf8(gtk);
+}
+
 }  // namespace tockwell

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# MFCTockwell.exe as a user of each display language meets it under Wine: started with the
+# language (LC_ALL for Wine's process), it keeps its caption "Tockwell v1.08", and its settings
+# dialog and about box come up under their captions in that language, the about box with its
+# version line in it, each caption as Python's own reader of the build's catalogs translates it.
+# The settings dialog of each language is left as settings-LANG.png, the German one at 144 DPI
+# too (settings-de-144dpi.png).
+# Usage: languages_e2e.sh WINE PROGRAM POST_MESSAGE WINDOW_TEXT AS_USER LOCALE_DIR SCREENSHOT_DIR
+#        LANGUAGE=LOCALE...   (inside tests/support/session.sh, with WINEPREFIX set)
+set -euo pipefail
+wine=$1 program=$2 post=$3 text=$4 as_user=$5 locales=$6 shots=$7
+shift 7
+: "${WINEPREFIX:?run by scripts/test-windows.sh}"
+main='Tockwell v1.08'
+mkdir -p "$shots"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+post() { "$wine" "$post" "$@" >/dev/null 2>&1; }
+shot() { timeout 10 import -window root "$shots/$1.png" || echo "no screenshot $1" >&2; }
+# The build's catalog's text for an English one, read without the program's own reader.
+translated() {  # language english
+  python3 - "$locales" "$1" "$2" <<'EOF'
+import gettext, sys
+folder, language, english = sys.argv[1:]
+print(english if language == "en" else
+      gettext.translation("tockwell", folder, [language]).gettext(english))
+EOF
+}
+
+program_pid=''
+cleanup() { [[ -z $program_pid ]] || kill "$program_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+
+# Waits for the program to end by itself, for at most ten seconds.
+await_exit() {
+  for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || { wait "$program_pid" || true; program_pid=; return 0; }
+    sleep 0.1
+  done
+  fail "the program did not end after its close in $1"
+}
+
+run_in() {  # language locale dpi screenshot
+  local language=$1 locale=$2 dpi=$3 name=$4 settings about version
+  settings=$(translated "$language" "Settings")
+  about=$(translated "$language" "About MFCTockwell")
+  version=$(translated "$language" "Tockwell, Version %s")
+  version=${version/\%s/1.08}
+  echo "== $locale at $dpi DPI: \"$settings\", \"$about\", \"$version\""
+  bash "$as_user" "$locale" "$dpi" "$wine" "$program" >/dev/null 2>&1 &
+  program_pid=$!
+  post "$main" 0 || fail "$locale: no window \"$main\""
+  post "$main" 0x0111 1  # Settings
+  post "$settings" 0 || fail "$locale: no settings dialog \"$settings\""
+  sleep 0.5
+  shot "$name"
+  post "$settings" 0x0111 2  # Cancel
+  post "$main" 0x0112 0x10  # the window menu's about entry
+  post "$about" 0 || fail "$locale: no about box \"$about\""
+  "$wine" "$text" "$about" 2>/dev/null | tr -d '\r' | grep -qxF "$version" ||
+    fail "$locale: the about box does not say \"$version\""
+  post "$about" 0x0111 1  # OK
+  post "$main" 0x0010  # WM_CLOSE
+  await_exit "$locale"
+}
+
+for pair in "$@"; do
+  run_in "${pair%%=*}" "${pair#*=}" 96 "settings-${pair%%=*}"
+done
+for pair in "$@"; do
+  [[ ${pair%%=*} == de ]] && run_in de "${pair#*=}" 144 settings-de-144dpi
+done
+echo "every language's windows came up under their own captions"

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "catalog_image.h"
+#include "temp_config_dir.h"
 #include "translation.h"
 
 namespace tockwell::testing {
@@ -102,29 +102,8 @@ TEST(Translator, TheProcessTranslatorIsEnglishUntilSet) {
   EXPECT_EQ(Tr(u"Settings"), u"Settings");
 }
 
-// A folder of the test's own, removed afterwards; on Windows as on Linux.
-class TempFolder {
- public:
-  TempFolder()
-      : path_(std::filesystem::temp_directory_path() /
-              ("tockwell-catalogs-" + std::to_string(std::random_device()()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& root() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 TEST(Translator, CatalogsAreReadFromALocaleFolder) {
-  const TempFolder folder;
+  const TempConfigDir folder;
   const std::filesystem::path messages = folder.root() / "cs" / "LC_MESSAGES";
   std::filesystem::create_directories(messages);
   std::ofstream(messages / "tockwell.mo", std::ios::binary)

@@ -135,10 +135,10 @@ std::u16string FromUtf8(std::string_view text) {
   return out;
 }
 
-std::u16string DecimalText(int value) {
+std::u16string DecimalText(long long value) {
   std::u16string digits;
-  // Work in the negative range so the most negative int needs no special case.
-  int rest = value < 0 ? value : -value;
+  // Work in the negative range so the most negative value needs no special case.
+  long long rest = value < 0 ? value : -value;
   do {
     digits.insert(digits.begin(), static_cast<char16_t>(u'0' - rest % 10));
     rest /= 10;

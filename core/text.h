@@ -19,7 +19,7 @@ std::optional<std::string> ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16; invalid bytes become U+FFFD.
 std::u16string FromUtf8(std::string_view text);
 
-// "%d" for a 32-bit integer, in UTF-16.
-std::u16string DecimalText(int value);
+// "%d" of an integer, in UTF-16.
+std::u16string DecimalText(long long value);
 
 }  // namespace tockwell

@@ -7,20 +7,6 @@
 namespace tockwell {
 namespace {
 
-std::u16string Decimal(long long value) {
-  // Work in the negative range so the most negative value needs no special case.
-  std::u16string digits;
-  long long rest = value < 0 ? value : -value;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' - rest % 10));
-    rest /= 10;
-  } while (rest != 0);
-  if (value < 0) {
-    digits.insert(digits.begin(), u'-');
-  }
-  return digits;
-}
-
 bool IsDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
 }
@@ -28,9 +14,9 @@ bool IsDigit(char16_t c) {
 }  // namespace
 
 TextArgument::TextArgument(const std::string& utf8) : text_(FromUtf8(utf8)) {}
-TextArgument::TextArgument(int value) : text_(Decimal(value)) {}
-TextArgument::TextArgument(long value) : text_(Decimal(value)) {}
-TextArgument::TextArgument(long long value) : text_(Decimal(value)) {}
+TextArgument::TextArgument(int value) : text_(DecimalText(value)) {}
+TextArgument::TextArgument(long value) : text_(DecimalText(value)) {}
+TextArgument::TextArgument(long long value) : text_(DecimalText(value)) {}
 
 std::u16string FormatText(std::u16string_view pattern,
                           std::initializer_list<TextArgument> arguments) {

@@ -48,6 +48,7 @@ TEST(Text, DecimalText) {
   EXPECT_EQ(DecimalText(-1), u"-1");
   EXPECT_EQ(DecimalText(23), u"23");
   EXPECT_EQ(DecimalText(-2147483647 - 1), u"-2147483648");
+  EXPECT_EQ(DecimalText(-9223372036854775807LL - 1), u"-9223372036854775808");
 }
 
 }  // namespace

@@ -382,6 +382,11 @@ class AlarmPlayerServerTest : public ::testing::Test {
   testing::TempFolder folder_;
   testing::PrivateSoundServer server_{folder_.path() / "server"};
   testing::ScopedEnvironment use_server_{"PULSE_SERVER", server_.address()};
+  // The server's own answers, not SDL's fallback to ALSA while it is away: here ALSA's only
+  // device is the plug-in that leads to the same server, and SDL 2.26's ALSA hot-plug thread can
+  // add that device to the lists that SDL_AudioQuit has just freed (it stops the thread only
+  // afterwards), which the sanitized build reports as a leak on a loaded machine.
+  testing::ScopedEnvironment server_only_{"SDL_AUDIODRIVER", "pulseaudio"};
   std::filesystem::path tone_ = testing::MakeTone(folder_.path() / "tone.wav", 5.0);
   AlarmPlayer player_;
   int recordings_ = 0;

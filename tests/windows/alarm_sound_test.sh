@@ -117,7 +117,9 @@ case $case_name in
     expect '"started"'
     expect 'span > 3.2'
     expect 'sound > 2.0'
-    expect 'pitch > 400 && pitch < 480'  # the file itself, not the tone
+    # The file itself (440 Hz), not the tone (800 and 1000 Hz). A dropped buffer leaves 10 ms
+    # windows partly silent that still count as sound, which has read 398 Hz under load.
+    expect 'pitch > 360 && pitch < 520'
     ;;
   wav_seamless | mp3_seamless)
     # A decoder that pads each loop (dr_mp3 leaves 70 ms) is silent at every seam. Heard

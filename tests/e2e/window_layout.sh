@@ -52,14 +52,21 @@ EOF
     [[ $(wc -l <<<"$limits") -eq 1 && $limits != "(0, 0)" ]] ||
       fail "the main window is not of fixed size: $limits"
   fi
-  key shift+F10
+  # Shift stays down, as a finger holds it, until the menu is up. GTK asks for the menu's grab
+  # with the serial of the last key event it has read, and mutter grants it only for its latest
+  # key press or release: a Shift let go at once after F10, sent before the client asked (it read
+  # all four events in one batch on a loaded machine), made the grab stale, and mutter closed the
+  # menu as it opened (popup_done in the protocol log).
+  timeout 5 xdotool keydown shift
+  timeout 5 xdotool key F10  # not `key`, which lets go of Shift first
   # Enter chooses the selected entry once the menu is up, which a loaded desktop takes a while.
   deadline=$((SECONDS + 20))
   about_entry=$(shown "&About MFCTockwell...")
   until grep -qF "menu item|$about_entry|" <<<"$(timeout 10 "$atspi_tool" "$clock" | grep selected)"; do
-    ((SECONDS < deadline)) || fail "the context menu did not come up"
+    ((SECONDS < deadline)) || { timeout 5 xdotool keyup shift; fail "the context menu did not come up"; }
     sleep 0.2
   done
+  timeout 5 xdotool keyup shift
   key Return
   wait_window "$about_title" >/dev/null
   measure "$about_title"

@@ -74,46 +74,43 @@ SchedulerAnswer OpenRootFolder(RootFolder& root) {
   return {.result = result, .reached = SUCCEEDED(result)};
 }
 
+// Runs one call on the user's root folder, inside this thread's apartment.
+template <typename Call>
+SchedulerAnswer OnRootFolder(Call call) {
+  const ComUse com;
+  if (FAILED(com.result())) {
+    return {.result = com.result(), .reached = false};
+  }
+  RootFolder root;
+  if (const SchedulerAnswer opened = OpenRootFolder(root); FAILED(opened.result)) {
+    return opened;
+  }
+  return {.result = call(*root.folder.Get())};
+}
+
 }  // namespace
 
 SchedulerAnswer RegisterTask(const std::wstring& name, const std::wstring& xml) {
-  const ComUse com;
-  if (FAILED(com.result())) {
-    return {.result = com.result(), .reached = false};
-  }
-  RootFolder root;
-  if (const SchedulerAnswer opened = OpenRootFolder(root); FAILED(opened.result)) {
-    return opened;
-  }
-  const BasicString task_name = MakeString(name);
-  const BasicString definition = MakeString(xml);
-  if (!task_name || !definition) {
-    return {.result = E_OUTOFMEMORY};
-  }
-  VARIANT none;
-  ::VariantInit(&none);
-  // The current user, with no password: the task runs only in that user's logged-on session.
-  ComPtr<IRegisteredTask> task;
-  const HRESULT result =
-      root.folder->RegisterTask(task_name.get(), definition.get(), TASK_CREATE_OR_UPDATE, none,
-                                none, TASK_LOGON_INTERACTIVE_TOKEN, none, &task);
-  return {.result = result};
+  return OnRootFolder([&](ITaskFolder& folder) {
+    const BasicString task_name = MakeString(name);
+    const BasicString definition = MakeString(xml);
+    if (!task_name || !definition) {
+      return E_OUTOFMEMORY;
+    }
+    VARIANT none;
+    ::VariantInit(&none);
+    // The current user, with no password: the task runs only in that user's logged-on session.
+    ComPtr<IRegisteredTask> task;
+    return folder.RegisterTask(task_name.get(), definition.get(), TASK_CREATE_OR_UPDATE, none, none,
+                               TASK_LOGON_INTERACTIVE_TOKEN, none, &task);
+  });
 }
 
 SchedulerAnswer DeleteTask(const std::wstring& name) {
-  const ComUse com;
-  if (FAILED(com.result())) {
-    return {.result = com.result(), .reached = false};
-  }
-  RootFolder root;
-  if (const SchedulerAnswer opened = OpenRootFolder(root); FAILED(opened.result)) {
-    return opened;
-  }
-  const BasicString task_name = MakeString(name);
-  if (!task_name) {
-    return {.result = E_OUTOFMEMORY};
-  }
-  return {.result = root.folder->DeleteTask(task_name.get(), 0)};
+  return OnRootFolder([&](ITaskFolder& folder) {
+    const BasicString task_name = MakeString(name);
+    return task_name ? folder.DeleteTask(task_name.get(), 0) : E_OUTOFMEMORY;
+  });
 }
 
 DWORD WakeTimerAnswer() {

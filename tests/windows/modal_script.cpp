@@ -85,6 +85,22 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
+std::vector<std::wstring> ComboEntries(HWND combo) {
+  std::vector<std::wstring> entries;
+  const auto count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const auto index = static_cast<WPARAM>(i);
+    const auto length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
+    std::wstring text(length > 0 ? static_cast<std::size_t>(length) : 0, L'\0');
+    if (length > 0) {
+      // The control writes the terminator too, into the string's own.
+      SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    }
+    entries.push_back(std::move(text));
+  }
+  return entries;
+}
+
 std::vector<ControlFacts> ChildrenOf(HWND dialog) {
   std::vector<ControlFacts> children;
   for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;

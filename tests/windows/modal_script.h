@@ -45,6 +45,8 @@ HWND FindDialog(const std::wstring& caption);
 
 std::wstring TextOf(HWND window);
 std::wstring ClassOf(HWND window);
+// The entries of a combo box, in their order.
+std::vector<std::wstring> ComboEntries(HWND combo);
 
 // A child control as the user meets it.
 struct ControlFacts {

@@ -287,14 +287,7 @@ TEST_F(SettingsDialogTest, PickerPutsTheChosenPathInTheEditOnlyOnOk) {
            if (picker == nullptr || GetDlgItem(picker, kFileNameBox) == nullptr) {
              return false;
            }
-           HWND types = GetDlgItem(picker, cmb1);
-           const auto count = SendMessageW(types, CB_GETCOUNT, 0, 0);
-           for (LRESULT i = 0; i < count; ++i) {
-             wchar_t text[128] = {};
-             SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                          reinterpret_cast<LPARAM>(text));
-             filters.push_back(text);
-           }
+           filters = ComboEntries(GetDlgItem(picker, cmb1));
            // A name typed without an extension gets the default one.
            SetDlgItemTextW(picker, kFileNameBox, typed.c_str());
            PostMessageW(picker, WM_COMMAND, row.answer, 0);

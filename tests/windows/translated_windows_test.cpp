@@ -433,13 +433,7 @@ TEST_F(TranslatedWindows, FilePickerHasItsTitleAndFilterNamesInTheLanguage) {
                         if (types == nullptr) {
                           return false;
                         }
-                        const auto count = SendMessageW(types, CB_GETCOUNT, 0, 0);
-                        for (LRESULT i = 0; i < count; ++i) {
-                          wchar_t text[128] = {};
-                          SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                                       reinterpret_cast<LPARAM>(text));
-                          filters.push_back(text);
-                        }
+                        filters = ComboEntries(types);
                         PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
                         return true;
                       },

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alarm_task.h"
@@ -175,6 +176,16 @@ TEST(AlarmTaskTest, StartBoundaryIsTheInstantInUtcWhateverTheZone) {
   }
 }
 
+// Wake the computer, make up a missed start, mind no battery, no time limit, normal priority.
+constexpr std::pair<const wchar_t*, const wchar_t*> kTaskSettings[] = {
+    {L"Task/Settings/WakeToRun", L"true"},
+    {L"Task/Settings/StartWhenAvailable", L"true"},
+    {L"Task/Settings/DisallowStartIfOnBatteries", L"false"},
+    {L"Task/Settings/StopIfGoingOnBatteries", L"false"},
+    {L"Task/Settings/ExecutionTimeLimit", L"PT0S"},
+    {L"Task/Settings/Priority", L"4"},
+};
+
 TEST(TaskSchedulerWakeTimerTest, TaskStartsTheProgramForTheAlarmAsTheUserWithEachSetting) {
   SchedulerLog log;
   TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), log.Seam());
@@ -192,12 +203,6 @@ TEST(TaskSchedulerWakeTimerTest, TaskStartsTheProgramForTheAlarmAsTheUserWithEac
       // Only while the user is logged on, and no password is stored.
       {L"Task/Principals/Principal/LogonType", L"InteractiveToken"},
       {L"Task/Principals/Principal/RunLevel", L"LeastPrivilege"},
-      {L"Task/Settings/WakeToRun", L"true"},
-      {L"Task/Settings/StartWhenAvailable", L"true"},
-      {L"Task/Settings/DisallowStartIfOnBatteries", L"false"},
-      {L"Task/Settings/StopIfGoingOnBatteries", L"false"},
-      {L"Task/Settings/ExecutionTimeLimit", L"PT0S"},
-      {L"Task/Settings/Priority", L"4"},
       {L"Task/Actions/Exec/Command", std::wstring(L"\"") + kProgram + L"\""},
       {L"Task/Actions/Exec/Arguments", L"--alarm=1797231540"},
       {L"Task/Actions/Exec/WorkingDirectory", L"C:\\Program Files\\Tockwell"},
@@ -205,6 +210,9 @@ TEST(TaskSchedulerWakeTimerTest, TaskStartsTheProgramForTheAlarmAsTheUserWithEac
   for (const Row& row : rows) {
     SCOPED_TRACE(Narrow(row.path));
     EXPECT_EQ(OnlyText(texts, row.path), row.text);
+  }
+  for (const auto& [path, text] : kTaskSettings) {
+    EXPECT_EQ(OnlyText(texts, path), text) << Narrow(path);
   }
   // One trigger and one action, and nothing else that could start or hold up the clock.
   for (const auto& [path, elements] : texts) {
@@ -463,15 +471,7 @@ TEST(TaskSchedulerWakeTimerTest, RealTaskHoldsItsSettingsAndOutlivesTheTimerUnti
   ASSERT_TRUE(kept) << std::hex << answer;
   const std::optional<ElementTexts> texts = ReadElementTexts(*kept);
   ASSERT_TRUE(texts) << Narrow(*kept);
-  const std::pair<const wchar_t*, const wchar_t*> settings[] = {
-      {L"Task/Settings/WakeToRun", L"true"},
-      {L"Task/Settings/StartWhenAvailable", L"true"},
-      {L"Task/Settings/DisallowStartIfOnBatteries", L"false"},
-      {L"Task/Settings/StopIfGoingOnBatteries", L"false"},
-      {L"Task/Settings/ExecutionTimeLimit", L"PT0S"},
-      {L"Task/Settings/Priority", L"4"},
-  };
-  for (const auto& [path, text] : settings) {
+  for (const auto& [path, text] : kTaskSettings) {
     EXPECT_EQ(OnlyText(*texts, path), text) << Narrow(path);
   }
 

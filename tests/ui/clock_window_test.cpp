@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -357,6 +358,7 @@ TEST_F(ClockWindowTest, AboutCommandOpensTheAboutBox) {
   })});
   wxCommandEvent about(wxEVT_MENU, WindowMenu::kAbout);
   window.GetEventHandler()->ProcessEvent(about);
+  wxTheApp->ProcessPendingEvents();
   ASSERT_EQ(script.seen().size(), 1u);
   EXPECT_EQ(script.seen()[0].caption, "About MFCTockwell");
   ASSERT_EQ(texts.size(), 2u);

@@ -1,6 +1,7 @@
 #include "ui_test_support.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -21,6 +22,8 @@ void Click(wxWindow* dialog, int id) {
   wxCommandEvent click(wxEVT_BUTTON, id);
   click.SetEventObject(button);
   button->GetEventHandler()->ProcessEvent(click);
+  // A window that the click opens opens once the click has returned, as here.
+  wxTheApp->ProcessPendingEvents();
 }
 
 void PressKey(wxWindow* dialog, int key_code) {

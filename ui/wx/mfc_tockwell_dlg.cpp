@@ -1,6 +1,8 @@
 #include "mfc_tockwell_dlg.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -195,10 +197,12 @@ void CMFCTockwellDlg::ArmTimer() {
 }
 
 void CMFCTockwellDlg::OnSettingsClicked(wxCommandEvent&) {
-  CSettingsDlg dialog(this, clock_.settings(), clock_.calendar());
-  if (dialog.ShowModal() == wxID_OK) {
-    clock_.AcceptSettings(dialog.settings());
-  }
+  after_click_.Open(*this, [this] {
+    CSettingsDlg dialog(this, clock_.settings(), clock_.calendar());
+    if (dialog.ShowModal() == wxID_OK) {
+      clock_.AcceptSettings(dialog.settings());
+    }
+  });
 }
 
 void CMFCTockwellDlg::OnStopSoundClicked(wxCommandEvent&) {
@@ -247,9 +251,15 @@ void CMFCTockwellDlg::OnContextMenu(wxContextMenuEvent& event) {
 }
 
 void CMFCTockwellDlg::OnMenuCommand(wxCommandEvent& event) {
-  if (!clock_.menu().Choose(event.GetId())) {
+  const int id = event.GetId();
+  const std::vector<WindowMenu::Entry> entries = clock_.menu().Entries();
+  if (std::none_of(entries.begin(), entries.end(),
+                   [id](const WindowMenu::Entry& entry) { return entry.id == id; })) {
     event.Skip();
+    return;
   }
+  // The about entry opens a box.
+  after_click_.Open(*this, [this, id] { clock_.menu().Choose(id); });
 }
 
 void CMFCTockwellDlg::OnDestroy() {

@@ -10,6 +10,7 @@
 #include "alarm_clock.h"
 #include "clock_services.h"
 #include "clock_view.h"
+#include "deferred_modal.h"
 #include "desktop_notifications.h"
 
 class wxMenu;
@@ -77,6 +78,7 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   wxSize fixed_client_size_;
   wxTimer timer_;
   wxMenu* open_menu_ = nullptr;
+  DeferredModal after_click_;
   bool tick_queued_ = false;
   DesktopNotifications notifications_;
 };

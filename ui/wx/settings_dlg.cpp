@@ -217,21 +217,26 @@ bool CSettingsDlg::TransferDataFromWindow() {
 }
 
 void CSettingsDlg::OnOpenSoundFileClicked(wxCommandEvent&) {
-  wxFileDialog picker(this, ToWx(Tr(u"Open sound file")), wxString(), wxString(), SoundFileFilter(),
-                      wxFD_OPEN);
-  TranslatePickerButtons(picker);
-  if (picker.ShowModal() == wxID_OK) {
-    sound_file_->SetValue(picker.GetPath());
-  }
+  after_click_.Open(*this, [this] {
+    wxFileDialog picker(this, ToWx(Tr(u"Open sound file")), wxString(), wxString(),
+                        SoundFileFilter(), wxFD_OPEN);
+    TranslatePickerButtons(picker);
+    if (picker.ShowModal() == wxID_OK) {
+      sound_file_->SetValue(picker.GetPath());
+    }
+  });
 }
 
 void CSettingsDlg::OnOkClicked(wxCommandEvent&) {
-  TransferDataFromWindow();
-  if (SoundFileMissing(settings_.alarm_on, settings_.sound_file)) {
-    ShowErrorBox(ToWx(Tr(u"Please use some sound file.")), this);
-    return;
-  }
-  EndModal(wxID_OK);
+  // The box that refuses OK is modal too.
+  after_click_.Open(*this, [this] {
+    TransferDataFromWindow();
+    if (SoundFileMissing(settings_.alarm_on, settings_.sound_file)) {
+      ShowErrorBox(ToWx(Tr(u"Please use some sound file.")), this);
+      return;
+    }
+    EndModal(wxID_OK);
+  });
 }
 
 }  // namespace tockwell

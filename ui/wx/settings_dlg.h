@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 
 #include "alarm_settings.h"
+#include "deferred_modal.h"
 #include "local_time.h"
 
 class wxCheckBox;
@@ -50,6 +51,7 @@ class CSettingsDlg final : public wxDialog {
   std::array<wxCheckBox*, 7> days_{};
   wxCheckBox* talk_ = nullptr;
   wxCheckBox* suptalk_ = nullptr;
+  DeferredModal after_click_;
 };
 
 }  // namespace tockwell

@@ -34,9 +34,26 @@ fail() {
   if [[ -s $work/clock.log ]]; then
     echo "--- what the clock printed:" >&2
     # Without the Wayland protocol's own lines (see start_clock): they would fill the tail.
-    grep -av '^\[ *[0-9.]*\] ' "$work/clock.log" | tail -n 60 >&2
+    # Under `set -e`, a grep that finds nothing would end the report here.
+    grep -av '^\[ *[0-9.]*\] ' "$work/clock.log" | tail -n 60 >&2 || true
+    if on_wayland; then
+      echo "--- the last of what it asked of the compositor and heard back:" >&2
+      grep -a '^\[ *[0-9.]*\] ' "$work/clock.log" | tail -n 25 >&2 || true
+      cp "$work/clock.log" "$screenshots/failed-$(basename "$0" .sh).log" &&
+        echo "--- all of it: $screenshots/failed-$(basename "$0" .sh).log" >&2
+    fi
+  fi
+  if [[ -n $clock ]] && ! kill -0 "$clock" 2>/dev/null; then
+    local status=0
+    wait "$clock" 2>/dev/null || status=$?
+    echo "--- the clock has ended, with status $status" >&2
   fi
   if on_wayland; then
+    if ! kill -0 "${TOCKWELL_COMPOSITOR_PID:-0}" 2>/dev/null; then
+      echo "--- $TOCKWELL_COMPOSITOR has ended" >&2
+    fi
+    echo "--- the compositor's log:" >&2
+    tail -n 30 "${TOCKWELL_COMPOSITOR_LOG:-/dev/null}" >&2 || true
     timeout 10 import -window "$TOCKWELL_COMPOSITOR_WINDOW" -quality 1 \
       "$screenshots/failed-$(basename "$0" .sh).png" &&
       echo "--- the desktop: $screenshots/failed-$(basename "$0" .sh).png" >&2

@@ -89,6 +89,8 @@ fi
 
 export WAYLAND_DISPLAY=$socket GDK_BACKEND=wayland
 export TOCKWELL_COMPOSITOR=$compositor TOCKWELL_COMPOSITOR_WINDOW=$window
+# For a failing test to say how the compositor fared.
+export TOCKWELL_COMPOSITOR_PID=$server TOCKWELL_COMPOSITOR_LOG=$log
 # Keys go where the pointer is when nothing on the virtual display hands out the focus.
 timeout 5 xdotool mousemove --window "$window" 10 10 || true
 timeout 5 xdotool windowfocus "$window" || true

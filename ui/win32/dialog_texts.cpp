@@ -15,18 +15,11 @@ std::u16string Filled(std::u16string_view text) {
   return FormatText(text, {std::string(TOCKWELL_VERSION)});
 }
 
-std::wstring TextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 // A control without a number of its own (-1) is known by the English text it shows.
 HWND UnnumberedShowing(HWND dialog, const std::wstring& english) {
   for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
-    if (GetDlgCtrlID(child) == -1 && TextOf(child) == english) {
+    if (GetDlgCtrlID(child) == -1 && ControlText(child) == english) {
       return child;
     }
   }
@@ -34,6 +27,13 @@ HWND UnnumberedShowing(HWND dialog, const std::wstring& english) {
 }
 
 }  // namespace
+
+std::wstring ControlText(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
 
 void ShowTemplateTexts(HWND dialog, int template_id) {
   for (const TemplateText& text : kTemplateTexts) {

@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace tockwell {
+
+// The text a window or control shows.
+std::wstring ControlText(HWND control);
 
 // Gives the dialog made from the template its texts in the user's language (template_texts.h),
 // where the template holds the English: its caption and each control's text, set as it

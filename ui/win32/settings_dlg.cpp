@@ -41,13 +41,6 @@ std::wstring PickerFilter() {
   return filter;
 }
 
-std::wstring ControlText(HWND control) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(const AlarmSettings& current, const LocalCalendar& calendar)

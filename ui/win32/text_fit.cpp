@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialog_texts.h"
 #include "dots_per_inch.h"
 
 namespace tockwell {
@@ -98,9 +99,7 @@ int WidthForText(HWND control, int dots_per_inch) {
   if (kind == TextKind::kNone) {
     return 0;
   }
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  const std::wstring text = ControlText(control);
   const bool prefixes =
       kind != TextKind::kText || (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX) == 0;
   const std::wstring drawn = DrawnText(text, prefixes);

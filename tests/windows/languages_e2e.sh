@@ -14,9 +14,8 @@ shift 7
 main='Tockwell v1.08'
 mkdir -p "$shots"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-post() { "$wine" "$post" "$@" >/dev/null 2>&1; }
-shot() { timeout 10 import -window root "$shots/$1.png" || echo "no screenshot $1" >&2; }
+# shellcheck source=wine_e2e_lib.sh
+source "$(dirname "$0")/wine_e2e_lib.sh"
 # The build's catalog's text for an English one, read without the program's own reader.
 translated() {  # language english
   python3 - "$locales" "$1" "$2" <<'EOF'
@@ -27,18 +26,8 @@ print(english if language == "en" else
 EOF
 }
 
-program_pid=''
 cleanup() { [[ -z $program_pid ]] || kill "$program_pid" 2>/dev/null || true; }
 trap cleanup EXIT
-
-# Waits for the program to end by itself, for at most ten seconds.
-await_exit() {
-  for _ in $(seq 100); do
-    kill -0 "$program_pid" 2>/dev/null || { wait "$program_pid" || true; program_pid=; return 0; }
-    sleep 0.1
-  done
-  fail "the program did not end after its close in $1"
-}
 
 run_in() {  # language locale dpi screenshot
   local language=$1 locale=$2 dpi=$3 name=$4 settings about version
@@ -61,7 +50,7 @@ run_in() {  # language locale dpi screenshot
     fail "$locale: the about box does not say \"$version\""
   post "$about" 0x0111 1  # OK
   post "$main" 0x0010  # WM_CLOSE
-  await_exit "$locale"
+  await_exit "its close in $locale"
 }
 
 for pair in "$@"; do

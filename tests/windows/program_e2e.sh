@@ -21,15 +21,14 @@ main='Tockwell v1.08'
 mkdir -p "$shots"
 folder=$(mktemp -d /tmp/tockwell-e2e.XXXXXX)
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=wine_e2e_lib.sh
+source "$(dirname "$0")/wine_e2e_lib.sh"
 # The Windows side prints CRLF line ends.
 value() { "$wine" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { print $3 }'; }
 set_dword() { "$wine" reg add "$key" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 2>&1; }
-post() { "$wine" "$post" "$@" >/dev/null 2>&1; }
-shot() { timeout 10 import -window root "$shots/$1.png" || echo "no screenshot $1" >&2; }
 
 desktop='HKCU\Control Panel\Desktop'
-program_pid='' parec_pid='' holder_pid=''
+parec_pid='' holder_pid=''
 cleanup() {
   [[ -z $program_pid ]] || kill "$program_pid" 2>/dev/null || true
   [[ -z $parec_pid ]] || kill "$parec_pid" 2>/dev/null || true
@@ -44,15 +43,6 @@ start() {
   SDL_AUDIODRIVER=directsound "$wine" "$program" >/dev/null 2>&1 &
   program_pid=$!
   post "$main" 0 || fail "the main window did not come up"
-}
-
-# Waits for the program to end by itself; it must not need more than ten seconds.
-await_exit() {
-  for _ in $(seq 100); do
-    kill -0 "$program_pid" 2>/dev/null || { wait "$program_pid" || true; program_pid=; return 0; }
-    sleep 0.1
-  done
-  fail "the program did not end after $1"
 }
 
 echo "== first start writes the defaults"

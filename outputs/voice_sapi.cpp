@@ -2,7 +2,6 @@
 #include <sapi.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <iterator>
@@ -125,7 +124,8 @@ std::vector<LANGID> LanguagesOf(ISpObjectToken* token) {
 }
 
 // The voices whose Language attribute holds the id ("Language=407"), or every voice without one.
-// Each is checked again: a category may pass over the attribute (Wine's does).
+// The caller checks each with Speaks all the same: a category may pass over the attribute (Wine's
+// does).
 std::vector<ComPtr<ISpObjectToken>> VoiceTokens(ISpObjectTokenCategory* category,
                                                 std::optional<LANGID> language) {
   std::wstring required;
@@ -148,11 +148,7 @@ std::vector<ComPtr<ISpObjectToken>> VoiceTokens(ISpObjectTokenCategory* category
     if (tokens->Next(1, &raw_token, &fetched) != S_OK || fetched != 1) {
       break;
     }
-    ComPtr<ISpObjectToken> token(raw_token);
-    const std::vector<LANGID> spoken = LanguagesOf(token.get());
-    if (!language || std::find(spoken.begin(), spoken.end(), *language) != spoken.end()) {
-      found.push_back(std::move(token));
-    }
+    found.emplace_back(raw_token);
   }
   return found;
 }

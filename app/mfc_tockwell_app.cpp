@@ -8,7 +8,6 @@
 #include <wx/uilocale.h>
 
 #include "alarm_settings.h"
-#include "alarm_unit_files.h"
 #include "error_box.h"
 #include "local_time.h"
 #include "mfc_tockwell_dlg.h"
@@ -17,6 +16,7 @@
 #include "single_instance.h"
 #include "sqlite_store.h"
 #include "system_requests.h"
+#include "system_start.h"
 #include "termination_signals.h"
 #include "toolkit_preload.h"
 #include "translation.h"
@@ -59,16 +59,26 @@ bool CMFCTockwellApp::OnInit() {
   SetAppName(kApplicationName);
   delete wxLog::SetActiveTarget(new wxLogStderr);
   wxSetAssertHandler(PrintAssertion);
-  const wxString alarm = AlarmUnitFiles::kAlarmArgument;
   for (int at = 1; at < argc; ++at) {
-    wxString instant;
-    long long seconds = 0;
-    if (argv[at] == alarm) {
+    const std::string argument = argv[at].utf8_string();
+    const auto value_of = [&](std::string_view option) -> std::optional<std::string_view> {
+      if (argument.size() <= option.size() || !argument.starts_with(option) ||
+          argument[option.size()] != '=') {
+        return std::nullopt;
+      }
+      return std::string_view(argument).substr(option.size() + 1);
+    };
+    if (argument == kAlarmOption) {
       started_for_alarm_ = true;
-    } else if (argv[at].StartsWith(alarm + "=", &instant)) {
+    } else if (const auto alarm = value_of(kAlarmOption)) {
       started_for_alarm_ = true;
-      if (instant.ToLongLong(&seconds)) {
-        started_for_ = seconds;
+      if (const std::optional<TimePoint> ring_at = StartInstantOf(*alarm)) {
+        started_for_ = SystemStart{SystemStart::Ring::kAlarm, *ring_at};
+      }
+    } else if (const auto snooze = value_of(kSnoozeOption)) {
+      started_for_alarm_ = true;
+      if (const std::optional<TimePoint> ring_at = StartInstantOf(*snooze)) {
+        started_for_ = SystemStart{SystemStart::Ring::kSnooze, *ring_at};
       }
     }
   }

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "local_time.h"
+#include "system_start.h"
 
 #include "modal_dialog_stack.h"
 #include "single_instance.h"
@@ -47,7 +47,7 @@ class CMFCTockwellApp final : public wxApp {
   bool terminating_ = false;
   // Started by the system for the alarm: a clock that already runs rings it, silently.
   bool started_for_alarm_ = false;
-  std::optional<TimePoint> started_for_;
+  std::optional<SystemStart> started_for_;
 };
 
 }  // namespace tockwell

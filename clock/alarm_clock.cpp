@@ -151,7 +151,7 @@ bool AlarmClock::Tick() {
 }
 
 void AlarmClock::FollowWakeRequests(TimePoint instant) {
-  wake_.Follow(NextRing());
+  wake_.Follow(NextSystemStart(), instant);
   if (std::optional<std::u16string> refusal = wake_.Tick(instant)) {
     InBox([&] { view_.ShowCannotWake(CannotWakeMessage(*refusal)); });
   }
@@ -161,16 +161,16 @@ void AlarmClock::TakeUpTheRingStartedFor() {
   if (!services_.started_for) {
     return;
   }
-  const TimePoint ring = *services_.started_for + kWakeLead.count();
-  const std::optional<TimePoint> scheduled =
-      AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_).NextAfter(ring - 1);
-  if (scheduled != ring) {
-    ring_.ResumeSnooze(ring, settings_.sound_file);
-  } else if (*services_.started_for < WholeSeconds(services_.wall_clock())) {
-    // Started late (the computer woke late, or the start was made up after it was off): the
-    // seconds since the start the system was asked for count as unseen, and the first tick rings
-    // the alarm late or reports it missed.
-    last_seen_second_ = *services_.started_for;
+  const SystemStart& start = *services_.started_for;
+  if (start.ring == SystemStart::Ring::kSnooze) {
+    ring_.ResumeSnooze(start.ring_at, settings_.sound_file);
+    return;
+  }
+  // Started late (the computer woke late, or the start was made up after it was off): the first
+  // tick rings the alarm late or reports it missed.
+  const TimePoint asked_for = start.ring_at - kWakeLead.count();
+  if (asked_for < WholeSeconds(services_.wall_clock())) {
+    last_seen_second_ = asked_for;
   }
 }
 
@@ -353,7 +353,7 @@ void AlarmClock::AcceptSettings(const AlarmSettings& edited) {
   if (switched_on) {
     wake_.AnnounceNextAnswer();
   }
-  wake_.Follow(NextRing());
+  wake_.Follow(NextSystemStart(), WholeSeconds(services_.wall_clock()));
 }
 
 void AlarmClock::StopSound() {
@@ -371,13 +371,22 @@ bool AlarmClock::CanSnooze() const {
 }
 
 std::optional<TimePoint> AlarmClock::NextRing() const {
-  std::optional<TimePoint> next = AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_)
-                                      .NextAfter(WholeSeconds(services_.wall_clock()));
+  const std::optional<SystemStart> next = NextSystemStart();
+  return next ? std::optional(next->ring_at) : std::nullopt;
+}
+
+std::optional<SystemStart> AlarmClock::NextSystemStart() const {
+  const std::optional<TimePoint> alarm =
+      AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_)
+          .NextAfter(WholeSeconds(services_.wall_clock()));
   const std::optional<TimePoint> snoozed_until = ring_.snoozed_until();
-  if (snoozed_until && (!next || *snoozed_until < *next)) {
-    next = snoozed_until;
+  if (snoozed_until && (!alarm || *snoozed_until < *alarm)) {
+    return SystemStart{SystemStart::Ring::kSnooze, *snoozed_until};
   }
-  return next;
+  if (alarm) {
+    return SystemStart{SystemStart::Ring::kAlarm, *alarm};
+  }
+  return std::nullopt;
 }
 
 void AlarmClock::Close() {
@@ -391,8 +400,8 @@ void AlarmClock::Close() {
     ShowErrorBox(FromUtf8(error.what()));
   }
   // A clock closed before its first tick has not asked yet; a pending snooze is a ring too.
-  const std::optional<TimePoint> next_ring = NextRing();
-  wake_.Follow(next_ring);
+  const std::optional<SystemStart> next_ring = NextSystemStart();
+  wake_.Follow(next_ring, WholeSeconds(services_.wall_clock()));
   // A snooze is not a setting: only the system's start request, which stays, carries it to the
   // clock it starts. The alarm outlives the window.
   ring_.Close();

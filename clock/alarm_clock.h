@@ -95,10 +95,14 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   void ShowAbout() override;
   void ShowMessage(const std::u16string& message) override;
 
+  // The next ring as the system is asked to start the clock for it.
+  std::optional<SystemStart> NextSystemStart() const;
   void FollowTimeZone(TimePoint instant);
-  // The system started this clock for a ring: one that is not the alarm's own is a snooze that
-  // the clock closed before left with it, which rings as if the clock had stayed; the alarm's own,
-  // started late, rings late or is reported missed as an unseen second is.
+  // The system started this clock for a ring: a snooze that the clock closed before left with it
+  // rings as if the clock had stayed; for the alarm's own, the seconds since the start the system
+  // was asked for are unseen, so the schedule's ring among them rings late or is reported missed,
+  // and a ring that the schedule no longer gives (the zone or the settings changed since) rings
+  // nothing.
   void TakeUpTheRingStartedFor();
   void RememberAlarmTimeOfDay();
   bool CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant);

@@ -11,6 +11,7 @@
 #include "local_time.h"
 #include "login_start.h"
 #include "settings_store.h"
+#include "system_start.h"
 #include "wake_timer.h"
 
 namespace tockwell {
@@ -34,8 +35,8 @@ struct ClockServices {
   WakeTimerFactory open_wake_timer = nullptr;
   AwakeHoldFactory open_awake_hold = nullptr;
   LoginStartFactory open_login_start = nullptr;
-  // When the system started this clock for a ring: the instant of its start request.
-  std::optional<TimePoint> started_for = std::nullopt;
+  // When the system started this clock for a ring: which ring, and its instant.
+  std::optional<SystemStart> started_for = std::nullopt;
 };
 
 }  // namespace tockwell

@@ -1,5 +1,6 @@
 #include "wake_requests.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tockwell {
@@ -12,7 +13,7 @@ WakeRequests::~WakeRequests() {
   Release();
 }
 
-void WakeRequests::Follow(std::optional<TimePoint> next_ring) {
+void WakeRequests::Follow(std::optional<SystemStart> next_ring, TimePoint now) {
   const bool rearm = std::exchange(rearm_, false);
   const bool first = !std::exchange(told_, true);
   if (next_ring == armed_ring_ && !rearm && !first) {
@@ -27,7 +28,7 @@ void WakeRequests::Follow(std::optional<TimePoint> next_ring) {
     return;
   }
   if (next_ring) {
-    timer_->Arm(*next_ring - lead_.count());
+    timer_->Arm(std::max(now, next_ring->ring_at - lead_.count()), *next_ring);
   } else if (moved) {
     timer_->Cancel();
   }
@@ -41,7 +42,7 @@ void WakeRequests::AnnounceNextAnswer() {
 std::optional<std::u16string> WakeRequests::Tick(TimePoint now) {
   // Woken for the alarm, a computer falls asleep again unless something says it is in use.
   const bool waiting_for_ring =
-      armed_ring_ && now >= *armed_ring_ - lead_.count() && now < *armed_ring_;
+      armed_ring_ && now >= armed_ring_->ring_at - lead_.count() && now < armed_ring_->ring_at;
   Hold(ringing_           ? AwakeHold::Level::kSystemAndDisplay
        : waiting_for_ring ? AwakeHold::Level::kSystem
                           : AwakeHold::Level::kNone);

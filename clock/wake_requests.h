@@ -22,10 +22,11 @@ class WakeRequests {
   WakeRequests(const WakeRequests&) = delete;
   WakeRequests& operator=(const WakeRequests&) = delete;
 
-  // The instant of the next ring, or nothing: asks for a start `lead` before it, replaces an
-  // earlier request when it moved, withdraws it when there is none. The first call always tells
-  // the system: a request of an earlier clock may stand.
-  void Follow(std::optional<TimePoint> next_ring);
+  // The next ring, or nothing: asks for a start `lead` before it (at `now` when it is nearer than
+  // that, so that a clock closed in that minute still rings), replaces an earlier request when it
+  // moved, withdraws it when there is none. The first call always tells the system: a request of
+  // an earlier clock may stand.
+  void Follow(std::optional<SystemStart> next_ring, TimePoint now);
   // The next report of the system is told even when the ring did not move: the user has just
   // switched the alarm on and must learn whether the computer will be woken.
   void AnnounceNextAnswer();
@@ -46,7 +47,7 @@ class WakeRequests {
   std::unique_ptr<WakeTimer> timer_;
   std::unique_ptr<AwakeHold> hold_;
   std::chrono::seconds lead_;
-  std::optional<TimePoint> armed_ring_;
+  std::optional<SystemStart> armed_ring_;
   bool told_ = false;
   bool announce_ = false;
   std::optional<WakeTimer::Outcome> last_answer_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "local_time.h"
+#include "system_start.h"
 
 namespace tockwell {
 
@@ -24,8 +25,9 @@ class WakeTimer {
   };
 
   virtual ~WakeTimer() = default;
-  // Replaces any earlier request and returns at once; the system may answer later.
-  virtual void Arm(TimePoint wake_at) = 0;
+  // Replaces any earlier request and returns at once; the system may answer later. The clock it
+  // starts at `start_at` is told what for.
+  virtual void Arm(TimePoint start_at, const SystemStart& start_for) = 0;
   // Withdraws the request, also one left by an earlier clock; harmless when there is none.
   virtual void Cancel() = 0;
   // How the latest Arm went, once, when the system has answered; asked at every tick.

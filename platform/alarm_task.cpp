@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "text.h"
 #include "text_format.h"
 #include "translation.h"
 
@@ -141,7 +142,8 @@ std::optional<std::u16string> AlarmTask::UnrunnableBecause(const std::wstring& p
   return std::nullopt;
 }
 
-std::optional<std::wstring> AlarmTask::Definition(TimePoint start_at) const {
+std::optional<std::wstring> AlarmTask::Definition(TimePoint start_at,
+                                                  const SystemStart& start_for) const {
   const std::wstring start_boundary = StartBoundary(start_at);
   if (UnrunnableBecause(program_) || start_boundary.empty()) {
     return std::nullopt;
@@ -191,7 +193,7 @@ std::optional<std::wstring> AlarmTask::Definition(TimePoint start_at) const {
          XmlText(program_) +
          L"\"</Command>\n"
          L"      <Arguments>" +
-         kAlarmArgument + L"=" + std::to_wstring(start_at) +
+         Wide(FromUtf8(SystemStartArgument(start_for))) +
          L"</Arguments>\n"
          L"      <WorkingDirectory>" +
          XmlText(FolderOf(program_)) +

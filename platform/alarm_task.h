@@ -4,6 +4,7 @@
 #include <string>
 
 #include "local_time.h"
+#include "system_start.h"
 
 namespace tockwell {
 
@@ -14,10 +15,6 @@ namespace tockwell {
 // library is shared by every user of the computer.
 class AlarmTask {
  public:
-  // The argument that tells a clock it was started by the system for its alarm, followed by
-  // "=" and the start's instant in seconds since the epoch, as on Linux.
-  static constexpr const wchar_t* kAlarmArgument = L"--alarm";
-
   // `program` is the full path of the program to start; `user_sid` the user's security id, as
   // text ("S-1-5-21-...").
   AlarmTask(std::wstring program, std::wstring user_sid);
@@ -27,9 +24,9 @@ class AlarmTask {
   const std::wstring& name() const { return name_; }
   const std::wstring& program() const { return program_; }
 
-  // The task's definition for a start at `start_at`; nothing when the program's path cannot be
-  // run as written (UnrunnableBecause says why).
-  std::optional<std::wstring> Definition(TimePoint start_at) const;
+  // The task's definition for a start at `start_at` that tells the clock what for; nothing when
+  // the program's path cannot be run as written (UnrunnableBecause says why).
+  std::optional<std::wstring> Definition(TimePoint start_at, const SystemStart& start_for) const;
 
   // The instant as the trigger's StartBoundary: UTC, marked "Z", so that neither a change of
   // zone nor a repeated hour moves it.

@@ -98,7 +98,7 @@ std::string AlarmUnitFiles::TimerText(TimePoint start_at, bool wake_system) {
 }
 
 std::optional<std::string> AlarmUnitFiles::ServiceText(const std::filesystem::path& program,
-                                                       TimePoint start_at) {
+                                                       const SystemStart& start_for) {
   const std::optional<std::string> quoted = QuotedProgram(program.string());
   if (!quoted || !program.is_absolute()) {
     return std::nullopt;
@@ -110,12 +110,12 @@ std::optional<std::string> AlarmUnitFiles::ServiceText(const std::filesystem::pa
          "[Service]\n"
          "Type=exec\n"
          "ExecStart=" +
-         *quoted + " " + kAlarmArgument + "=" + std::to_string(start_at) + "\n";
+         *quoted + " " + SystemStartArgument(start_for) + "\n";
 }
 
-std::optional<std::string> AlarmUnitFiles::Write(TimePoint start_at, bool wake_system) const {
-  // The instant tells the started clock a snoozed ring from the alarm's own.
-  const std::optional<std::string> service = ServiceText(program_, start_at);
+std::optional<std::string> AlarmUnitFiles::Write(TimePoint start_at, const SystemStart& start_for,
+                                                 bool wake_system) const {
+  const std::optional<std::string> service = ServiceText(program_, start_for);
   if (!service) {
     return FormatUtf8(Tr(u"the program's path \"%s\" holds a character that the service manager "
                          "cannot run it by"),

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "local_time.h"
+#include "system_start.h"
 
 namespace tockwell {
 
@@ -15,15 +16,12 @@ class AlarmUnitFiles {
  public:
   static constexpr const char* kTimerUnit = "tockwell-alarm.timer";
   static constexpr const char* kServiceUnit = "tockwell-alarm.service";
-  // The argument that tells a clock it was started by the system for its alarm, followed by
-  // "=" and the start's instant in seconds since the epoch.
-  static constexpr const char* kAlarmArgument = "--alarm";
-
   // `folder` empty: ${XDG_CONFIG_HOME:-~/.config}/systemd/user.
   explicit AlarmUnitFiles(std::filesystem::path program, std::filesystem::path folder = {});
 
   // Writes both files, each whole or not at all; nothing, in words for the user, when written.
-  std::optional<std::string> Write(TimePoint start_at, bool wake_system) const;
+  std::optional<std::string> Write(TimePoint start_at, const SystemStart& start_for,
+                                   bool wake_system) const;
   // Removes both files and the timer's link from `systemctl --user enable`.
   void Remove() const;
   bool Exist() const;
@@ -32,7 +30,7 @@ class AlarmUnitFiles {
   static std::string TimerText(TimePoint start_at, bool wake_system);
   // The service's text; nothing when the program's path cannot be written as a command.
   static std::optional<std::string> ServiceText(const std::filesystem::path& program,
-                                                TimePoint start_at);
+                                                const SystemStart& start_for);
   // The calendar event for one instant, in UTC: exact across daylight-saving changes and
   // whatever zone the manager runs in.
   static std::string CalendarEvent(TimePoint instant);

@@ -78,10 +78,10 @@ ServiceManagerWakeTimer::~ServiceManagerWakeTimer() {
   }
 }
 
-void ServiceManagerWakeTimer::Arm(TimePoint wake_at) {
+void ServiceManagerWakeTimer::Arm(TimePoint start_at, const SystemStart& start_for) {
   ForgetRequest();
   not_held_ = false;
-  wanted_ = wake_at;
+  wanted_ = Wanted{start_at, start_for};
   withdraw_due_ = false;
   removal_due_ = false;
   if (bus_) {
@@ -172,7 +172,8 @@ void ServiceManagerWakeTimer::ShareTheSessionsDisplay() {
 
 void ServiceManagerWakeTimer::Request() {
   calls_made_ = true;
-  if (const std::optional<std::string> failure = files_.Write(*wanted_, wake_system_)) {
+  if (const std::optional<std::string> failure =
+          files_.Write(wanted_->start_at, wanted_->start_for, wake_system_)) {
     not_held_ = true;
     report_ = Refused(FormatUtf8(Tr(u"the alarm's timer could not be written: %s"), {*failure}));
     return;

@@ -37,7 +37,7 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   ServiceManagerWakeTimer(const ServiceManagerWakeTimer&) = delete;
   ServiceManagerWakeTimer& operator=(const ServiceManagerWakeTimer&) = delete;
 
-  void Arm(TimePoint wake_at) override;
+  void Arm(TimePoint start_at, const SystemStart& start_for) override;
   void Cancel() override;
   std::optional<Report> TakeReport() override;
   // Until the manager answers, the files written are taken to hold.
@@ -62,8 +62,12 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   GObjectPointer<GCancellable> cancellable_;
   GObjectPointer<GDBusConnection> bus_;
   unsigned subscription_ = 0;
+  struct Wanted {
+    TimePoint start_at = 0;
+    SystemStart start_for;
+  };
   // What Arm asked for, until Cancel.
-  std::optional<TimePoint> wanted_;
+  std::optional<Wanted> wanted_;
   // Tells the answers to the latest request from those to earlier ones.
   std::uint64_t generation_ = 0;
   // Cleared for good once the manager has refused to let the timer wake the computer.

@@ -27,9 +27,9 @@ std::u16string WordsFor(HRESULT result) {
 TaskSchedulerWakeTimer::TaskSchedulerWakeTimer(AlarmTask task, TaskSchedulerCalls calls)
     : task_(std::move(task)), calls_(std::move(calls)) {}
 
-void TaskSchedulerWakeTimer::Arm(TimePoint wake_at) {
+void TaskSchedulerWakeTimer::Arm(TimePoint start_at, const SystemStart& start_for) {
   registered_ = false;
-  const std::optional<std::wstring> definition = task_.Definition(wake_at);
+  const std::optional<std::wstring> definition = task_.Definition(start_at, start_for);
   if (!definition) {
     report_ = Refused(AlarmTask::UnrunnableBecause(task_.program())
                           .value_or(Tr(u"the alarm's instant cannot be written into a task")));

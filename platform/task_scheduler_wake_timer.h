@@ -21,7 +21,7 @@ class TaskSchedulerWakeTimer final : public WakeTimer {
   TaskSchedulerWakeTimer(const TaskSchedulerWakeTimer&) = delete;
   TaskSchedulerWakeTimer& operator=(const TaskSchedulerWakeTimer&) = delete;
 
-  void Arm(TimePoint wake_at) override;
+  void Arm(TimePoint start_at, const SystemStart& start_for) override;
   void Cancel() override;
   std::optional<Report> TakeReport() override;
   // Once the Task Scheduler took the latest request; a refused one leaves nothing that holds.

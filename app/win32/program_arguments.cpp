@@ -7,8 +7,6 @@
 #include <memory>
 #include <string_view>
 
-#include "alarm_task.h"
-
 namespace tockwell {
 namespace {
 
@@ -18,17 +16,24 @@ struct ArgumentsFreer {
 
 // Digits only, as the Task Scheduler's task writes them; nothing for any other text.
 std::optional<TimePoint> InstantOf(std::wstring_view digits) {
-  if (digits.empty() || digits.size() > 18) {
-    return std::nullopt;
-  }
-  TimePoint instant = 0;
+  std::string narrow;
   for (const wchar_t c : digits) {
     if (c < L'0' || c > L'9') {
       return std::nullopt;
     }
-    instant = instant * 10 + (c - L'0');
+    narrow += static_cast<char>(c);
   }
-  return instant;
+  return StartInstantOf(narrow);
+}
+
+// "--alarm=<instant>" or "--snooze=<instant>": the instant's text after the "=", or nothing.
+std::optional<std::wstring_view> ValueOf(std::wstring_view argument, std::string_view option) {
+  const std::wstring wide(option.begin(), option.end());
+  if (argument.size() <= wide.size() || !argument.starts_with(wide) ||
+      argument[wide.size()] != L'=') {
+    return std::nullopt;
+  }
+  return argument.substr(wide.size() + 1);
 }
 
 }  // namespace
@@ -41,15 +46,20 @@ ProgramArguments ReadProgramArguments(const wchar_t* command_line) {
   if (!arguments) {
     return read;
   }
-  const std::wstring_view alarm = AlarmTask::kAlarmArgument;
   for (int at = 1; at < count; ++at) {
     const std::wstring_view argument = arguments.get()[at];
-    if (argument == alarm) {
+    if (argument == L"--alarm") {
       read.started_for_alarm = true;
-    } else if (argument.starts_with(alarm) && argument.size() > alarm.size() &&
-               argument[alarm.size()] == L'=') {
+    } else if (const auto alarm = ValueOf(argument, kAlarmOption)) {
       read.started_for_alarm = true;
-      read.started_for = InstantOf(argument.substr(alarm.size() + 1));
+      if (const std::optional<TimePoint> ring_at = InstantOf(*alarm)) {
+        read.started_for = SystemStart{SystemStart::Ring::kAlarm, *ring_at};
+      }
+    } else if (const auto snooze = ValueOf(argument, kSnoozeOption)) {
+      read.started_for_alarm = true;
+      if (const std::optional<TimePoint> ring_at = InstantOf(*snooze)) {
+        read.started_for = SystemStart{SystemStart::Ring::kSnooze, *ring_at};
+      }
     } else if (argument == L"--remove-system-requests") {
       read.remove_system_requests = true;
     }

@@ -2,17 +2,18 @@
 
 #include <optional>
 
-#include "local_time.h"
+#include "system_start.h"
 
 namespace tockwell {
 
 // What the program takes from its command line; anything else on it (a restart switch that
 // Windows adds, for one) is ignored, and the start is an ordinary start.
 struct ProgramArguments {
-  // Started by the Task Scheduler for the alarm ("--alarm" or "--alarm=<instant>").
+  // Started by the Task Scheduler for a ring ("--alarm", "--alarm=<instant>" or
+  // "--snooze=<instant>").
   bool started_for_alarm = false;
-  // The instant of that start, in seconds since the epoch, when it was given and readable.
-  std::optional<TimePoint> started_for;
+  // The ring it was started for, when its instant was given and readable.
+  std::optional<SystemStart> started_for;
   // "--remove-system-requests", the uninstaller's: the alarm's task and the start at log-in of
   // the user who runs it are withdrawn, and no window opens.
   bool remove_system_requests = false;

@@ -1106,8 +1106,8 @@ TEST_F(AlarmClockWakeTest, AsksToWakeAMinuteBeforeEachNextRingAndHoldsTheCompute
   EXPECT_EQ(Requests(), Calls{}) << "the system starts the closed clock for its alarm";
 }
 
-// The system starts the clock a minute before the next ring, whatever the clock did last; the
-// close, however it comes, leaves that request with the system.
+// The system starts the clock a minute before the next ring (at once when it is nearer), whatever
+// the clock did last; the close, however it comes, leaves that request with the system.
 TEST_F(AlarmClockWakeTest, TheSystemsStartRequestIsAMinuteBeforeTheNextRingAndOutlivesTheClose) {
   constexpr TimePoint kDay = 86400;
 #ifndef _WIN32
@@ -1181,7 +1181,7 @@ TEST_F(AlarmClockWakeTest, TheSystemsStartRequestIsAMinuteBeforeTheNextRingAndOu
        30,
        Local(7, 29, 59),
        [this](AlarmClock&) { TickAt(Local(7, 30, 0)); },
-       {ArmAt(Local(7, 29, 0)), ArmAt(Local(7, 29, 0) + 7 * kDay)}},
+       {ArmAt(Local(7, 29, 59)), ArmAt(Local(7, 29, 0) + 7 * kDay)}},
       {"a snooze: ten minutes on, also after the close",
        {1, 0, 0, 0, 0, 0, 0},
        7,
@@ -1193,7 +1193,7 @@ TEST_F(AlarmClockWakeTest, TheSystemsStartRequestIsAMinuteBeforeTheNextRingAndOu
          clock.Snooze();
          TickAt(Local(7, 30, 6));
        },
-       {ArmAt(Local(7, 29, 0)), ArmAt(Local(7, 29, 0) + 7 * kDay), ArmAt(Local(7, 39, 5))}},
+       {ArmAt(Local(7, 29, 59)), ArmAt(Local(7, 29, 0) + 7 * kDay), ArmAt(Local(7, 39, 5))}},
       {"switched off: removed",
        {1, 0, 0, 0, 0, 0, 0},
        7,
@@ -1218,7 +1218,7 @@ TEST_F(AlarmClockWakeTest, TheSystemsStartRequestIsAMinuteBeforeTheNextRingAndOu
          off.alarm_on = 0;
          clock.AcceptSettings(off);
        },
-       {ArmAt(Local(7, 29, 0)), ArmAt(Local(7, 29, 0) + 7 * kDay), ArmAt(Local(7, 39, 0))}},
+       {ArmAt(Local(7, 29, 59)), ArmAt(Local(7, 29, 0) + 7 * kDay), ArmAt(Local(7, 39, 0))}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -1271,7 +1271,9 @@ TEST_F(AlarmClockWakeTest, AClockStartedForARingRingsItLateOrReportsItMissed) {
     SCOPED_TRACE(row.name);
     Seed(ArmedAt(7, 30, 0));
     ClockServices services = Services();
-    services.started_for = row.started_for;
+    services.started_for =
+        SystemStart{row.snoozed_until ? SystemStart::Ring::kSnooze : SystemStart::Ring::kAlarm,
+                    row.started_for + AlarmClock::kWakeLead.count()};
     clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
     SetTime(row.started_at);
     clock_->Initialise();

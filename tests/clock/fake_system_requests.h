@@ -16,6 +16,8 @@ namespace tockwell::testing {
 // What the clock asked of the system, one line per request, in order.
 struct SystemLog {
   std::vector<std::string> requests;
+  // What the latest Arm told the clock it starts, until a Cancel.
+  std::optional<SystemStart> start_for;
   // The answer the system gives to the next Arm, taken at the next TakeReport unless a Cancel or
   // another Arm comes first.
   std::optional<WakeTimer::Report> next_answer = WakeTimer::Report{};
@@ -27,13 +29,15 @@ struct SystemLog {
 class FakeWakeTimer final : public WakeTimer {
  public:
   explicit FakeWakeTimer(std::shared_ptr<SystemLog> log) : log_(std::move(log)) {}
-  void Arm(TimePoint wake_at) override {
-    log_->requests.push_back("Arm " + std::to_string(wake_at));
+  void Arm(TimePoint start_at, const SystemStart& start_for) override {
+    log_->requests.push_back("Arm " + std::to_string(start_at));
+    log_->start_for = start_for;
     log_->pending = log_->next_answer;
   }
   // Both real timers forget the answer to a request they withdraw.
   void Cancel() override {
     log_->requests.emplace_back("Cancel");
+    log_->start_for.reset();
     log_->pending.reset();
   }
   std::optional<Report> TakeReport() override { return std::exchange(log_->pending, std::nullopt); }

@@ -13,6 +13,12 @@ using Requests = std::vector<std::string>;
 constexpr std::chrono::seconds kLead{60};
 constexpr TimePoint kRing = 1'000'000;
 
+// The alarm's own ring, or none, followed two hours before it.
+void FollowRing(WakeRequests& wake, std::optional<TimePoint> ring) {
+  wake.Follow(ring ? std::optional(SystemStart{SystemStart::Ring::kAlarm, *ring}) : std::nullopt,
+              kRing - 7200);
+}
+
 class WakeRequestsTest : public ::testing::Test {
  protected:
   std::vector<std::string> Take() { return std::exchange(log_->requests, {}); }
@@ -23,31 +29,31 @@ class WakeRequestsTest : public ::testing::Test {
 };
 
 TEST_F(WakeRequestsTest, AsksOnlyWhenTheNextRingChanges) {
-  wake_.Follow(std::nullopt);
+  FollowRing(wake_, std::nullopt);
   EXPECT_EQ(Take(), Requests{"Cancel"}) << "a request of an earlier clock may stand";
-  wake_.Follow(std::nullopt);
+  FollowRing(wake_, std::nullopt);
   EXPECT_EQ(Take(), Requests{}) << "nothing armed since, nothing to withdraw";
-  wake_.Follow(kRing);
+  FollowRing(wake_, kRing);
   EXPECT_EQ(Take(), Requests{"Arm 999940"});
-  wake_.Follow(kRing);
+  FollowRing(wake_, kRing);
   EXPECT_EQ(Take(), Requests{}) << "the same ring at every tick asks nothing";
-  wake_.Follow(kRing + 3600);
+  FollowRing(wake_, kRing + 3600);
   EXPECT_EQ(Take(), Requests{"Arm 1003540"});
-  wake_.Follow(std::nullopt);
+  FollowRing(wake_, std::nullopt);
   EXPECT_EQ(Take(), Requests{"Cancel"});
-  wake_.Follow(kRing);
+  FollowRing(wake_, kRing);
   wake_.Release();
   EXPECT_EQ(Take(), (Requests{"Arm 999940"})) << "the close leaves the request with the system";
 }
 
 // The first answer of a new clock, for the same ring as the request that an earlier one left.
 TEST_F(WakeRequestsTest, TheFirstFollowAsksEvenForTheRingAlreadyRequested) {
-  wake_.Follow(kRing);
+  FollowRing(wake_, kRing);
   wake_.Release();
   auto log = std::make_shared<SystemLog>();
   WakeRequests next(std::make_unique<testing::FakeWakeTimer>(log), nullptr, kLead);
-  next.Follow(kRing);
-  next.Follow(kRing);
+  FollowRing(next, kRing);
+  FollowRing(next, kRing);
   EXPECT_EQ(log->requests, Requests{"Arm 999940"});
 }
 
@@ -56,7 +62,7 @@ TEST_F(WakeRequestsTest, ClosingLetsGoOfTheHoldAndKeepsTheRequest) {
   {
     WakeRequests wake(std::make_unique<testing::FakeWakeTimer>(log),
                       std::make_unique<testing::FakeAwakeHold>(log), kLead);
-    wake.Follow(kRing);
+    FollowRing(wake, kRing);
     wake.Ringing(true);
   }
   EXPECT_EQ(log->requests, (Requests{"Arm 999940", "Hold system+display", "Hold none"}));
@@ -82,7 +88,7 @@ TEST(WakeRequestsBeyondTheClock, HeldOnlyByASystemThatKeepsTheRequestOfAnAlarmTh
     log->outlives_the_clock = row.outlives;
     WakeRequests wake(row.timer ? std::make_unique<testing::FakeWakeTimer>(log) : nullptr, nullptr,
                       kLead);
-    wake.Follow(row.next_ring);
+    FollowRing(wake, row.next_ring);
     EXPECT_EQ(wake.HeldBeyondTheClock(), row.held);
   }
 }
@@ -90,7 +96,7 @@ TEST(WakeRequestsBeyondTheClock, HeldOnlyByASystemThatKeepsTheRequestOfAnAlarmTh
 // The computer that was woken must not fall asleep again before the ring, and nothing is held
 // while the clock waits idle.
 TEST_F(WakeRequestsTest, HoldsTheComputerFromTheWakeUntilTheRingEnds) {
-  wake_.Follow(kRing);
+  FollowRing(wake_, kRing);
   Take();
   const struct {
     const char* when;
@@ -146,7 +152,7 @@ TEST_F(WakeRequestsTest, TellsARefusalOncePerChangeOfTheAnswer) {
       wake_.AnnounceNextAnswer();
     }
     ring += 60;
-    wake_.Follow(ring);
+    FollowRing(wake_, ring);
     EXPECT_EQ(Take(), Requests{"Arm " + std::to_string(ring - kLead.count())});
     EXPECT_EQ(wake_.Tick(kRing - 7200), step.told);
   }
@@ -155,11 +161,11 @@ TEST_F(WakeRequestsTest, TellsARefusalOncePerChangeOfTheAnswer) {
 // The alarm switched off before the system answered: the answer is to a request that no longer
 // stands, and both real timers drop it.
 TEST_F(WakeRequestsTest, AnAnswerToAWithdrawnRequestIsNeverTold) {
-  wake_.Follow(kRing);
+  FollowRing(wake_, kRing);
   EXPECT_EQ(wake_.Tick(kRing - 7200), std::nullopt) << "armed";
   log_->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"no wake timers here"};
-  wake_.Follow(kRing + 60);
-  wake_.Follow(std::nullopt);
+  FollowRing(wake_, kRing + 60);
+  FollowRing(wake_, std::nullopt);
   EXPECT_EQ(Take(), (Requests{"Arm 999940", "Arm 1000000", "Cancel"}));
   EXPECT_EQ(wake_.Tick(kRing - 7199), std::nullopt);
 }
@@ -167,10 +173,10 @@ TEST_F(WakeRequestsTest, AnAnswerToAWithdrawnRequestIsNeverTold) {
 // Switched on, the user is told the answer to a request for the same ring too.
 TEST_F(WakeRequestsTest, AsksAgainForTheSameRingWhenTheAlarmIsSwitchedOn) {
   log_->next_answer = WakeTimer::Report{WakeTimer::Outcome::kRefused, u"no wake timers here"};
-  wake_.Follow(kRing);
+  FollowRing(wake_, kRing);
   EXPECT_EQ(wake_.Tick(kRing - 7200), std::nullopt);
   wake_.AnnounceNextAnswer();
-  wake_.Follow(kRing);
+  FollowRing(wake_, kRing);
   EXPECT_EQ(Take(), (Requests{"Arm 999940", "Arm 999940"}));
   EXPECT_EQ(wake_.Tick(kRing - 7199), std::u16string(u"no wake timers here"));
 }
@@ -194,7 +200,7 @@ TEST(WakeRequestsWithoutSystem, DoesWithoutATimerOrAHoldAndKeepsTheOther) {
     WakeRequests wake(row.timer ? std::make_unique<testing::FakeWakeTimer>(log) : nullptr,
                       row.hold ? std::make_unique<testing::FakeAwakeHold>(log) : nullptr, kLead);
     wake.AnnounceNextAnswer();
-    wake.Follow(kRing);
+    FollowRing(wake, kRing);
     const std::optional<std::u16string> told = wake.Tick(kRing - 30);
     EXPECT_EQ(told.has_value(), row.timer) << "the refusal reaches the user who switched it on";
     wake.Ringing(true);

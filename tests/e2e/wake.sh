@@ -180,7 +180,7 @@ key alt+x
 expect_clock_ends_with 0
 sleep 0.5
 wait_recorded timers "Timer $timer active $(wake_event "2027-03-29 08:30:00")"
-grep -qx "ExecStart=\"$(readlink -f "$program")\" --alarm=$(date -d "$(wake_event "2027-03-29 08:30:00")" +%s)" "$units/tockwell-alarm.service" ||
+grep -qx "ExecStart=\"$(readlink -f "$program")\" --alarm=$(($(date -d "$(wake_event "2027-03-29 08:30:00")" +%s) + 60))" "$units/tockwell-alarm.service" ||
   fail "the service does not start this program for its alarm: $(cat "$units/tockwell-alarm.service")"
 grep -q "will not wake" "$notices" && fail "a wake the manager took was told as refused"
 
@@ -264,11 +264,12 @@ wait_line "^Notify [0-9]+ [0-9]+ 0 Snoozed until [0-9:]{8} "
 until=$(sed -nE 's/^Notify [0-9]+ [0-9]+ 0 Snoozed until ([0-9:]{8}) .*/\1/p' "$notices" | tail -n 1)
 key alt+x
 expect_clock_ends_with 0
-snooze_start=$(($(date -d "2026-12-14 $until" +%s) - 60))
-grep -qx "ExecStart=\"$started_by_manager\" --alarm=$snooze_start" "$units/tockwell-alarm.service" ||
+snooze_ring=$(date -d "2026-12-14 $until" +%s)
+snooze_start=$((snooze_ring - 60))
+grep -qx "ExecStart=\"$started_by_manager\" --snooze=$snooze_ring" "$units/tockwell-alarm.service" ||
   fail "the snoozed ring was not left with the manager: $(cat "$units/tockwell-alarm.service")"
 : >"$notices"
-extra_arguments=("--alarm=$snooze_start")
+extra_arguments=("--snooze=$snooze_ring")
 start_clock "$(date -d "@$((snooze_start + 51))" '+%Y-%m-%d %H:%M:%S')"
 wait_line "^Notify [0-9]+ [0-9]+ 2 Alarm at $until "
 again=$(mark)

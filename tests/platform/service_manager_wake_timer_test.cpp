@@ -22,6 +22,15 @@
 namespace tockwell {
 namespace {
 
+// A start a minute before the alarm's own ring, as the clock asks for one.
+SystemStart AlarmRingAfter(TimePoint start_at) {
+  return SystemStart{SystemStart::Ring::kAlarm, start_at + 60};
+}
+
+void ArmAlarm(WakeTimer& timer, TimePoint start_at) {
+  timer.Arm(start_at, AlarmRingAfter(start_at));
+}
+
 using testing::CallFake;
 using testing::FakeService;
 using testing::RunFor;
@@ -175,7 +184,7 @@ TEST_F(ServiceManagerWakeTimerTest, AsksForAnEnabledTimerThatStartsTheClockAndOu
   StartManager();
   {
     const auto timer = Open();
-    timer->Arm(Utc(2026, 12, 14, 6, 59, 0));
+    ArmAlarm(*timer, Utc(2026, 12, 14, 6, 59, 0));
     const auto report = AwaitReport(*timer);
     ASSERT_TRUE(report);
     EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed) << ToUtf8(report->reason).value_or("");
@@ -203,7 +212,7 @@ TEST_F(ServiceManagerWakeTimerTest, AsksForAnEnabledTimerThatStartsTheClockAndOu
   }
   EXPECT_NE(testing::ReadFileText(ServiceFile())
                 .find("\nExecStart=\"" + RunningProgramPath().string() +
-                      "\" --alarm=" + std::to_string(Utc(2026, 12, 14, 6, 59, 0)) + "\n"),
+                      "\" --alarm=" + std::to_string(Utc(2026, 12, 14, 7, 0, 0)) + "\n"),
             std::string::npos)
       << testing::ReadFileText(ServiceFile());
   EXPECT_TRUE(fs::is_symlink(EnabledLink()));
@@ -241,7 +250,8 @@ TEST_F(ServiceManagerWakeTimerTest, UnitFilesPassTheManagersChecksOrAreRefused) 
     const fs::path folder = config_.root() / "units";
     fs::remove_all(folder);
     const AlarmUnitFiles files(program, folder);
-    const std::optional<std::string> failure = files.Write(Utc(2026, 12, 14, 6, 59, 0), true);
+    const std::optional<std::string> failure =
+        files.Write(Utc(2026, 12, 14, 6, 59, 0), AlarmRingAfter(Utc(2026, 12, 14, 6, 59, 0)), true);
     if (!row.written) {
       ASSERT_TRUE(failure);
       EXPECT_NE(failure->find("cannot run it by"), std::string::npos) << *failure;
@@ -287,7 +297,7 @@ TEST_F(ServiceManagerWakeTimerTest, CalendarEventIsTheInstantInAnyZone) {
     SCOPED_TRACE(row.name);
     const tockwell::testing::TimeZoneGuard zone(row.zone);
     const AlarmUnitFiles files(RunningProgramPath());
-    ASSERT_FALSE(files.Write(row.wake_at, true));
+    ASSERT_FALSE(files.Write(row.wake_at, AlarmRingAfter(row.wake_at), true));
     const std::string text = testing::ReadFileText(TimerFile());
     const std::size_t from = text.find("\nOnCalendar=");
     ASSERT_NE(from, std::string::npos) << text;
@@ -305,18 +315,18 @@ TEST_F(ServiceManagerWakeTimerTest, CalendarEventIsTheInstantInAnyZone) {
 TEST_F(ServiceManagerWakeTimerTest, ArmingAgainMovesTheTimer) {
   StartManager();
   const auto timer = Open();
-  timer->Arm(Utc(2026, 12, 14, 6, 59, 0));
+  ArmAlarm(*timer, Utc(2026, 12, 14, 6, 59, 0));
   ASSERT_TRUE(AwaitReport(*timer));
-  timer->Arm(Utc(2026, 12, 15, 5, 29, 0));
+  ArmAlarm(*timer, Utc(2026, 12, 15, 5, 29, 0));
   auto report = AwaitReport(*timer);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed) << ToUtf8(report->reason).value_or("");
   TimersBecome({{"tockwell-alarm.timer", "active", "2026-12-15 05:29:00 UTC"}});
 
   // Three changes before any answer: the last one counts, and it is reported once.
-  timer->Arm(Utc(2026, 12, 16, 5, 29, 0));
-  timer->Arm(Utc(2026, 12, 17, 5, 29, 0));
-  timer->Arm(Utc(2026, 12, 18, 5, 29, 0));
+  ArmAlarm(*timer, Utc(2026, 12, 16, 5, 29, 0));
+  ArmAlarm(*timer, Utc(2026, 12, 17, 5, 29, 0));
+  ArmAlarm(*timer, Utc(2026, 12, 18, 5, 29, 0));
   report = AwaitReport(*timer);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed) << ToUtf8(report->reason).value_or("");
@@ -331,7 +341,7 @@ TEST_F(ServiceManagerWakeTimerTest, CancelRemovesTheTimerAndItsFilesAlsoOneOfAnE
   StartManager();
   {
     const auto timer = Open();
-    timer->Arm(Utc(2026, 12, 14, 6, 59, 0));
+    ArmAlarm(*timer, Utc(2026, 12, 14, 6, 59, 0));
     ASSERT_TRUE(AwaitReport(*timer));
   }
   const std::size_t earlier = ManagerCalls().size();
@@ -352,11 +362,11 @@ TEST_F(ServiceManagerWakeTimerTest, CancelRemovesTheTimerAndItsFilesAlsoOneOfAnE
   // Cancelled before the manager answered an arm, and closed before the disable's answer.
   {
     const auto quick = Open();
-    quick->Arm(Utc(2026, 12, 16, 6, 59, 0));
+    ArmAlarm(*quick, Utc(2026, 12, 16, 6, 59, 0));
     quick->Cancel();
     RunFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(quick->TakeReport());
-    quick->Arm(Utc(2026, 12, 17, 6, 59, 0));
+    ArmAlarm(*quick, Utc(2026, 12, 17, 6, 59, 0));
     ASSERT_TRUE(AwaitReport(*quick));
     quick->Cancel();
   }
@@ -370,7 +380,7 @@ TEST_F(ServiceManagerWakeTimerTest, RefusedWakeLikeSystemd252StillStartsTheClock
   StartManager({"--refuse-wake"});
   const auto timer = Open();
   for (const TimePoint wake_at : {Utc(2026, 12, 14, 6, 59, 0), Utc(2026, 12, 15, 6, 59, 0)}) {
-    timer->Arm(wake_at);
+    ArmAlarm(*timer, wake_at);
     const auto report = AwaitReport(*timer);
     ASSERT_TRUE(report);
     EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);
@@ -391,7 +401,7 @@ TEST_F(ServiceManagerWakeTimerTest, RefusedWakeLikeSystemd252StillStartsTheClock
 TEST(ServiceManagerWakeTimerWithoutManager, IsRefusedWithTheReasonAndSaysTheAlarmIsNotHeld) {
   const testing::TempConfigDir config;
   ServiceManagerWakeTimer timer(RunningProgramPath());
-  timer.Arm(1'800'000'000);
+  ArmAlarm(timer, 1'800'000'000);
   const auto report = AwaitReport(timer);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);

@@ -19,6 +19,15 @@
 namespace tockwell {
 namespace {
 
+// A start a minute before the alarm's own ring, as the clock asks for one.
+SystemStart AlarmRingAfter(TimePoint start_at) {
+  return SystemStart{SystemStart::Ring::kAlarm, start_at + 60};
+}
+
+void ArmAlarm(WakeTimer& timer, TimePoint start_at) {
+  timer.Arm(start_at, AlarmRingAfter(start_at));
+}
+
 using testing::CallFake;
 using testing::FakeService;
 using testing::RunUntil;
@@ -72,7 +81,7 @@ TEST(StoppedBusTest, ClosingARequestDoesNotWaitForTheBusAndItsLastCallGoesOutWhe
                t->Cancel();
                delete t;
              });
-         timer->Arm(1'800'000'000);
+         ArmAlarm(*timer, 1'800'000'000);
          std::optional<WakeTimer::Report> report;
          EXPECT_TRUE(RunUntil([&] { return (report = timer->TakeReport()).has_value(); }));
          EXPECT_TRUE(report && report->outcome == WakeTimer::Outcome::kArmed);

@@ -50,7 +50,7 @@ class FakeLoginStart final : public LoginStart {
 class FakeStartRequest final : public WakeTimer {
  public:
   explicit FakeStartRequest(bool outlives_the_clock) : outlives_the_clock_(outlives_the_clock) {}
-  void Arm(TimePoint) override {}
+  void Arm(TimePoint, const SystemStart&) override {}
   void Cancel() override {}
   std::optional<Report> TakeReport() override { return std::nullopt; }
   bool OutlivesTheClock() const override { return outlives_the_clock_; }

@@ -8,18 +8,19 @@ namespace tockwell {
 namespace {
 
 TEST(ProgramArgumentsTest, OnlyTheAlarmsStartAndTheUninstallersSwitchAreRead) {
+  constexpr SystemStart kAlarm{SystemStart::Ring::kAlarm, 1797231540};
+  constexpr SystemStart kSnooze{SystemStart::Ring::kSnooze, 1797231540};
   struct Row {
     const char* name;
     const wchar_t* command_line;
     bool started_for_alarm;
-    std::optional<TimePoint> started_for;
+    std::optional<SystemStart> started_for;
     bool remove_system_requests;
   };
   const Row rows[] = {
       {"a plain start", LR"("C:\Program Files\Tockwell\MFCTockwell.exe")", false, {}, false},
       {"the Task Scheduler's start",
-       LR"("C:\Program Files\Tockwell\MFCTockwell.exe" --alarm=1797231540)", true, 1797231540,
-       false},
+       LR"("C:\Program Files\Tockwell\MFCTockwell.exe" --alarm=1797231540)", true, kAlarm, false},
       {"the alarm's switch alone", LR"(MFCTockwell.exe --alarm)", true, {}, false},
       {"an empty instant", LR"(MFCTockwell.exe --alarm=)", true, {}, false},
       {"an instant that is not one", LR"(MFCTockwell.exe --alarm=17972x)", true, {}, false},
@@ -30,13 +31,20 @@ TEST(ProgramArgumentsTest, OnlyTheAlarmsStartAndTheUninstallersSwitchAreRead) {
        {},
        false},
       {"the restart switch beside it",
-       LR"(MFCTockwell.exe RestartByRestartManager:6F1D --alarm=1797231540)", true, 1797231540,
-       false},
+       LR"(MFCTockwell.exe RestartByRestartManager:6F1D --alarm=1797231540)", true, kAlarm, false},
       {"only the restart switch",
        LR"(MFCTockwell.exe RestartByRestartManager:6F1D)",
        false,
        {},
        false},
+      {"a snoozed ring", LR"(MFCTockwell.exe --snooze=1797231540)", true, kSnooze, false},
+      {"an instant beyond the year 9999",
+       LR"(MFCTockwell.exe --alarm=253402300800)",
+       true,
+       {},
+       false},
+      {"the last instant of the year 9999", LR"(MFCTockwell.exe --alarm=253402300799)", true,
+       SystemStart{SystemStart::Ring::kAlarm, 253402300799}, false},
       {"a longer word", LR"(MFCTockwell.exe --alarms=1797231540)", false, {}, false},
       {"the program named like the switch", LR"("C:\--alarm=5\MFCTockwell.exe")", false, {}, false},
       {"the uninstaller's switch", LR"(MFCTockwell.exe --remove-system-requests)", false, {}, true},

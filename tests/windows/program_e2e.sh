@@ -321,9 +321,9 @@ start_for_the_alarm_beside_a_running_clock_shows_nothing() {
 }
 
 # The task's command as the Task Scheduler runs it: the program by its full path with
-# --alarm=<the start's instant>, in the program's folder. Wine 8 keeps no command in the task, so
+# --alarm=<the ring's instant>, in the program's folder. Wine 8 keeps no command in the task, so
 # this is the one the definition's test reads back.
-start_as_the_task_does() {  # start's instant
+start_as_the_task_does() {  # ring's instant
   (cd "$(dirname "$program")" && SDL_AUDIODRIVER=directsound exec "$wine" "$program" "--alarm=$1") \
     >/dev/null 2>&1 &
   program_pid=$!
@@ -338,7 +338,7 @@ tasks_command_starts_a_clock_that_rings() {
   windows_tone="Z:${tone//\//\\}"
   record
   set_alarm_ahead 10 "$windows_tone"
-  start_as_the_task_does $((alarm_epoch - 60))
+  start_as_the_task_does "$alarm_epoch"
   wait_for "alarm heard" 40 'loud 0 "$(recorded)"'
   post "$main" 0x0111 1005 || fail "cannot press Stop sound"
   stop_recording
@@ -346,7 +346,7 @@ tasks_command_starts_a_clock_that_rings() {
   await_exit "E&xit after the started clock rang"
 
   set_alarm_ahead -900 "$windows_tone"
-  start_as_the_task_does $((alarm_epoch - 60))
+  start_as_the_task_does "$alarm_epoch"
   post MFCTockwell 0 || fail "no missed-alarm box from the clock started a quarter of an hour late"
   message=$("$wine" "$text" MFCTockwell 2>/dev/null | tr -d '\r')
   [[ $message == *"was missed"* ]] || fail "the box says: $message"

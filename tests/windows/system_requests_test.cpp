@@ -27,6 +27,15 @@
 namespace tockwell {
 namespace {
 
+// A start a minute before the alarm's own ring, as the clock asks for one.
+SystemStart AlarmRingAfter(TimePoint start_at) {
+  return SystemStart{SystemStart::Ring::kAlarm, start_at + 60};
+}
+
+void ArmAlarm(WakeTimer& timer, TimePoint start_at) {
+  timer.Arm(start_at, AlarmRingAfter(start_at));
+}
+
 using Microsoft::WRL::ComPtr;
 
 constexpr const wchar_t* kProgram = L"C:\\Program Files\\Tockwell\\MFCTockwell.exe";
@@ -166,13 +175,14 @@ TEST(AlarmTaskTest, StartBoundaryIsTheInstantInUtcWhateverTheZone) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(AlarmTask::StartBoundary(row.instant), row.boundary);
-    const std::optional<std::wstring> definition = task.Definition(row.instant);
+    const std::optional<std::wstring> definition =
+        task.Definition(row.instant, AlarmRingAfter(row.instant));
     ASSERT_TRUE(definition);
     const auto texts = ReadElementTexts(*definition);
     ASSERT_TRUE(texts);
     EXPECT_EQ(OnlyText(*texts, L"Task/Triggers/TimeTrigger/StartBoundary"), row.boundary);
     EXPECT_EQ(OnlyText(*texts, L"Task/Actions/Exec/Arguments"),
-              L"--alarm=" + std::to_wstring(row.instant));
+              L"--alarm=" + std::to_wstring(row.instant + 60));
   }
 }
 
@@ -189,7 +199,7 @@ constexpr std::pair<const wchar_t*, const wchar_t*> kTaskSettings[] = {
 TEST(TaskSchedulerWakeTimerTest, TaskStartsTheProgramForTheAlarmAsTheUserWithEachSetting) {
   SchedulerLog log;
   TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), log.Seam());
-  timer.Arm(kWinterMorning);
+  ArmAlarm(timer, kWinterMorning);
   ASSERT_EQ(log.registered.size(), 1u);
   EXPECT_EQ(log.registered[0].name, std::wstring(L"Tockwell alarm (") + kUser + L")");
   const ElementTexts texts = RegisteredTexts(log);
@@ -204,7 +214,7 @@ TEST(TaskSchedulerWakeTimerTest, TaskStartsTheProgramForTheAlarmAsTheUserWithEac
       {L"Task/Principals/Principal/LogonType", L"InteractiveToken"},
       {L"Task/Principals/Principal/RunLevel", L"LeastPrivilege"},
       {L"Task/Actions/Exec/Command", std::wstring(L"\"") + kProgram + L"\""},
-      {L"Task/Actions/Exec/Arguments", L"--alarm=1797231540"},
+      {L"Task/Actions/Exec/Arguments", L"--alarm=1797231600"},
       {L"Task/Actions/Exec/WorkingDirectory", L"C:\\Program Files\\Tockwell"},
   };
   for (const Row& row : rows) {
@@ -260,7 +270,7 @@ TEST(TaskSchedulerWakeTimerTest, ProgramPathIsQuotedWholeOrRefusedWithTheReason)
     SCOPED_TRACE(row.name);
     SchedulerLog log;
     TaskSchedulerWakeTimer timer(AlarmTask(row.program, kUser), log.Seam());
-    timer.Arm(kWinterMorning);
+    ArmAlarm(timer, kWinterMorning);
     const auto report = timer.TakeReport();
     ASSERT_TRUE(report);
     if (!row.folder) {
@@ -285,7 +295,7 @@ TEST(TaskSchedulerWakeTimerTest, ProgramPathIsQuotedWholeOrRefusedWithTheReason)
     ASSERT_TRUE(split);
     ASSERT_EQ(count, 2) << Narrow(command);
     EXPECT_EQ(split.get()[0], row.program);
-    EXPECT_EQ(std::wstring(split.get()[1]), L"--alarm=1797231540");
+    EXPECT_EQ(std::wstring(split.get()[1]), L"--alarm=1797231600");
     EXPECT_EQ(OnlyText(texts, L"Task/Actions/Exec/WorkingDirectory"), *row.folder);
   }
 }
@@ -301,14 +311,14 @@ TEST(TaskSchedulerWakeTimerTest, EachRequestReplacesTheUsersOwnTaskAndAnyClocksC
     TaskSchedulerWakeTimer other(AlarmTask(kProgram, kOtherUser), theirs.Seam());
     EXPECT_FALSE(timer.OutlivesTheClock());
     for (const TimePoint instant : {kWinterMorning, kWinterMorning + 86400}) {
-      timer.Arm(instant);
+      ArmAlarm(timer, instant);
       const auto report = timer.TakeReport();
       ASSERT_TRUE(report);
       EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed);
       EXPECT_FALSE(timer.TakeReport());
       EXPECT_TRUE(timer.OutlivesTheClock());
     }
-    other.Arm(kWinterMorning);
+    ArmAlarm(other, kWinterMorning);
     ASSERT_EQ(mine.registered.size(), 2u);
     ASSERT_EQ(theirs.registered.size(), 1u);
     EXPECT_EQ(mine.registered[0].name, mine.registered[1].name);
@@ -378,7 +388,7 @@ TEST(TaskSchedulerWakeTimerTest, RefusalsSayWhy) {
     log.register_answer = row.answer;
     log.wake_answer = row.wake_answer;
     TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), log.Seam());
-    timer.Arm(kWinterMorning);
+    ArmAlarm(timer, kWinterMorning);
     const auto report = timer.TakeReport();
     ASSERT_TRUE(report);
     EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);
@@ -454,7 +464,7 @@ TEST(TaskSchedulerWakeTimerTest, RealTaskHoldsItsSettingsAndOutlivesTheTimerUnti
 
     // The second request replaces the first: registered only once, it would be refused.
     for (const TimePoint instant : {kWinterMorning, kWinterMorning + 86400}) {
-      timer->Arm(instant);
+      ArmAlarm(*timer, instant);
       const auto report = timer->TakeReport();
       ASSERT_TRUE(report);
       const DWORD wake = WakeTimerAnswer();

@@ -1,4 +1,4 @@
-#include "program_arguments.h"
+#include "app/win32/program_arguments.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "alarm_task.h"
+#include "platform/system/alarm_task.h"
 
 namespace tockwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "alarm_clock.h"
+#include "clock/alarm_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "fake_outputs.h"
-#include "fake_system_requests.h"
-#include "fixed_calendar.h"
-#include "memory_store.h"
-#include "time_zone_guard.h"
-#include "translation_guard.h"
+#include "tests/clock/fake_outputs.h"
+#include "tests/clock/fake_system_requests.h"
+#include "tests/support/fixed_calendar.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/time_zone_guard.h"
+#include "tests/support/translation_guard.h"
 
 namespace tockwell::testing {
 namespace {

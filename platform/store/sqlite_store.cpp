@@ -1,23 +1,21 @@
 #include "platform/store/sqlite_store.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "core/text.h"
 #include "core/text_format.h"
 #include "core/translation.h"
+#include "platform/xdg/user_config_folder.h"
 
 namespace tockwell {
 
@@ -359,27 +357,6 @@ std::string NoHomeReason() {
   return TrUtf8(u"the clock cannot find your home folder for its settings");
 }
 
-// HOME, or else the home folder that the password database gives the user; never the current
-// folder. Empty when neither names one.
-std::filesystem::path HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') {
-    return home;
-  }
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-         buffer.size() < (1u << 20)) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-    return {};
-  }
-  return found->pw_dir;
-}
-
 }  // namespace
 
 SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {}
@@ -484,16 +461,9 @@ std::unique_ptr<StoreKey> SqliteStore::Create(std::u16string_view path) {
 }
 
 std::filesystem::path DefaultRegistryPath() {
-  std::filesystem::path config;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    config = xdg;
-  } else {
-    std::filesystem::path home = HomeFolder();
-    if (home.empty()) {
-      return {};
-    }
-    config = home / ".config";
+  const std::filesystem::path config = UserConfigFolder();
+  if (config.empty()) {
+    return {};
   }
   return config / "tockwell" / "registry.db";
 }

@@ -2,13 +2,13 @@
 
 #include <glib.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <system_error>
 
 #include "core/text_format.h"
 #include "core/translation.h"
 #include "platform/glib/glib_pointers.h"
+#include "platform/xdg/user_config_folder.h"
 
 namespace tockwell {
 namespace {
@@ -52,18 +52,11 @@ AlarmUnitFiles::AlarmUnitFiles(std::filesystem::path program, std::filesystem::p
       folder_(folder.empty() ? UserUnitFolder() : std::move(folder)) {}
 
 std::filesystem::path AlarmUnitFiles::UserUnitFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    return std::filesystem::path(xdg) / "systemd" / "user";
-  }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    home = g_get_home_dir();
-  }
-  if (home == nullptr || home[0] != '/') {
+  const std::filesystem::path config = UserConfigFolder();
+  if (config.empty()) {
     return {};
   }
-  return std::filesystem::path(home) / ".config" / "systemd" / "user";
+  return config / "systemd" / "user";
 }
 
 std::string AlarmUnitFiles::CalendarEvent(TimePoint instant) {

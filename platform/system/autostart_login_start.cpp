@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -16,6 +15,7 @@
 #include "core/text_format.h"
 #include "core/tockwell_error.h"
 #include "core/translation.h"
+#include "platform/xdg/user_config_folder.h"
 
 namespace tockwell {
 namespace {
@@ -25,22 +25,6 @@ constexpr const char* kGroup = "Desktop Entry";
 constexpr int kMostLinks = 40;
 
 using KeyFilePointer = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
-
-std::filesystem::path ConfigFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    return xdg;
-  }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    // GLib falls back to the password database.
-    home = g_get_home_dir();
-  }
-  if (home == nullptr || home[0] != '/') {
-    return {};
-  }
-  return std::filesystem::path(home) / ".config";
-}
 
 // The pattern names the path as %1$s and the system's words for the error as %2$s.
 [[noreturn]] void Fail(std::u16string_view pattern, const std::filesystem::path& path,
@@ -144,7 +128,7 @@ AutostartLoginStart::AutostartLoginStart(std::filesystem::path program)
     : program_(std::move(program)) {}
 
 std::filesystem::path AutostartLoginStart::EntryPath() {
-  const std::filesystem::path config = ConfigFolder();
+  const std::filesystem::path config = UserConfigFolder();
   return config.empty() ? config : config / "autostart" / kEntryName;
 }
 

@@ -25,7 +25,7 @@ class ModalDialogStack final : public wxModalDialogHook {
 };
 
 // Ends a modal run as its Cancel would. Every modal window of the program runs a wxWidgets
-// loop (message boxes included, see error_box.h), so this reaches all of them.
+// loop (message boxes included, see ui/wx/error_box.h), so this reaches all of them.
 void CancelModalDialog(wxDialog* dialog);
 
 }  // namespace tockwell

@@ -1,9 +1,9 @@
-#include "alarm_schedule.h"
+#include "clock/alarm_schedule.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "clock_tick.h"
+#include "core/clock_tick.h"
 
 namespace tockwell {
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "alarm_settings.h"
-#include "local_time.h"
+#include "core/alarm_settings.h"
+#include "core/local_time.h"
 
 namespace tockwell {
 

@@ -1,6 +1,6 @@
-#include "settings_rules.h"
+#include "clock/settings_rules.h"
 
-#include "text.h"
+#include "core/text.h"
 
 namespace tockwell {
 

@@ -6,9 +6,17 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace tockwell {
+
+void PrintTo(PlayerStatus status, std::ostream* out) {
+  constexpr const char* kNames[] = {"kSilent",      "kStarting",       "kPlaying",
+                                    "kPlayingTone", "kUnplayableFile", "kNoDevice"};
+  *out << kNames[static_cast<int>(status)];
+}
+
 namespace {
 
 using namespace std::chrono_literals;

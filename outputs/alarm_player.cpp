@@ -20,8 +20,9 @@ constexpr std::chrono::milliseconds kShutdownWait{1000};
 }  // namespace
 
 // The player's parts. The requests are shared with the player's thread, which Shutdown may
-// leave behind stuck in the sound library: the thread holds the requests and the file opener
-// and owns all else it touches (request_loop.h), so it never reaches the player.
+// leave behind stuck in the sound library: that thread holds its share of the requests and its
+// own copy of the file opener, owns all else it touches (request_loop.h) but SDL, which stays
+// loaded, and so never reaches the player.
 struct AlarmPlayer::Shared {
   explicit Shared(SoundFileOpener opener) : open_file(std::move(opener)) {}
 

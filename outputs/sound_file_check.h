@@ -33,7 +33,8 @@ class SoundFileCheck {
  public:
   explicit SoundFileCheck(SoundFileOpener open_file);
   // Joins the check's thread, unless it is still in the file system: then it ends by itself,
-  // touching only the queue that it shares.
+  // after the player if need be, touching nothing but the queue that it holds a share of and
+  // the opener in it.
   ~SoundFileCheck();
   SoundFileCheck(const SoundFileCheck&) = delete;
   SoundFileCheck& operator=(const SoundFileCheck&) = delete;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "outputs/mixer_handles.h"
+#include "outputs/mixer_library.h"
+#include "outputs/sound_file_check.h"
+
+namespace tockwell {
+
+// The sound that rings: SDL's audio, the device with its mixing thread, and on it the file's
+// music or the tone, torn down in reverse order. Owned and called by the player's thread alone.
+// SDL's audio state is one per process, so each call into the library holds one process-wide
+// lock; SDL's mixing thread reaches the playback only through OnMixed.
+class Playback {
+ public:
+  Playback() = default;
+  ~Playback() { Close(); }
+  Playback(const Playback&) = delete;
+  Playback& operator=(const Playback&) = delete;
+
+  // A sound is held, the music or the tone.
+  bool open() const { return music_ || tone_; }
+  // The first alarm loads the library. The driver is chosen afresh at each opening, so a sound
+  // server that came up after the clock is found.
+  bool OpenDevice();
+  // Loops the file on the open device.
+  bool PlayFile(CheckedFile file);
+  // Loops the tone on the open device.
+  bool PlayTone();
+  // The stream of the sound held is gone: SDL found the device gone, or the server no longer
+  // takes samples.
+  bool Lost() const;
+  // Silent at once; SDL's audio is quit, so no stream and no audio thread stay.
+  void Close();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // On SDL's mixing thread, after each buffer is mixed, with the device's own samples.
+  static void OnMixed(void* playback, Uint8* samples, int bytes);
+  void MarkMixed();
+
+  const MixerLibrary* library_ = nullptr;
+  std::atomic<Clock::rep> last_mix_{0};
+  // Made at the first tone in the device's format and kept: the chunk plays from it in place.
+  std::vector<std::int16_t> tone_samples_;
+  int tone_frequency_ = 0;
+  int tone_channels_ = 0;
+  MixerSetUp audio_system_;
+  MixerSetUp device_;
+  MixerMusic music_;
+  MixerChunk tone_;
+};
+
+}  // namespace tockwell

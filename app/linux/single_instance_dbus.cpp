@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,10 +22,6 @@ constexpr guint32 kDoNotQueue = 4;
 constexpr guint32 kPrimaryOwner = 1;
 
 using NodeInfoPointer = std::unique_ptr<GDBusNodeInfo, decltype(&g_dbus_node_info_unref)>;
-
-bool Cancelled(const GError* error) {
-  return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-}
 
 // GDBus checked the call against the interface, which has this one method.
 void OnMethodCall(GDBusConnection*, const char*, const char*, const char*, const char*,
@@ -47,26 +44,16 @@ constexpr GDBusInterfaceVTable kVtable = {OnMethodCall, nullptr, nullptr, {}};
 
 }  // namespace
 
-SingleInstance::SingleInstance(ActivateHandler on_activate)
-    : on_activate_(std::move(on_activate)), cancellable_(g_cancellable_new()) {
-  g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), &SingleInstance::OnBusReady, this);
-}
-
-void SingleInstance::OnBusReady(GObject*, GAsyncResult* result, void* self) {
-  GError* raw_error = nullptr;
-  GDBusConnection* bus = g_bus_get_finish(result, &raw_error);
-  const ErrorPointer error(raw_error);
-  if (Cancelled(raw_error)) {
-    return;
-  }
-  auto& instance = *static_cast<SingleInstance*>(self);
-  if (bus == nullptr) {
-    // No session bus: this clock runs on its own.
-    instance.answered_ = true;
-    return;
-  }
-  instance.bus_.reset(bus);
-  instance.RequestName();
+SingleInstance::SingleInstance(ActivateHandler on_activate) : on_activate_(std::move(on_activate)) {
+  calls_.GetSessionBus([this](GObjectPointer<GDBusConnection> bus, const GError*) {
+    if (!bus) {
+      // No session bus: this clock runs on its own.
+      answered_ = true;
+      return;
+    }
+    bus_ = std::move(bus);
+    RequestName();
+  });
 }
 
 void SingleInstance::RequestName() {
@@ -75,32 +62,25 @@ void SingleInstance::RequestName() {
                              g_dbus_node_info_unref);
   registration_ = g_dbus_connection_register_object(bus_.get(), kObjectPath, node->interfaces[0],
                                                     &kVtable, &on_activate_, nullptr, nullptr);
-  g_dbus_connection_call(bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                         "org.freedesktop.DBus", "RequestName",
-                         g_variant_new("(su)", kBusName, kDoNotQueue), G_VARIANT_TYPE("(u)"),
-                         G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, cancellable_.get(),
-                         &SingleInstance::OnNameReply, this);
+  calls_.Call(
+      bus_.get(),
+      {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName"},
+      g_variant_new("(su)", kBusName, kDoNotQueue), G_VARIANT_TYPE("(u)"),
+      [this](GVariant* reply, const GError* error) { NameAnswered(reply, error); },
+      {.timeout = std::chrono::milliseconds(kCallTimeoutMs)});
 }
 
-void SingleInstance::OnNameReply(GObject* source, GAsyncResult* result, void* self) {
-  GError* raw_error = nullptr;
-  const VariantPointer reply(
-      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
-  const ErrorPointer error(raw_error);
-  if (Cancelled(raw_error)) {
-    return;
-  }
-  auto& instance = *static_cast<SingleInstance*>(self);
-  instance.answered_ = true;
-  if (!reply) {
+void SingleInstance::NameAnswered(GVariant* reply, const GError* error) {
+  answered_ = true;
+  if (reply == nullptr) {
     // A bus that will not say who owns the name: run as if there were none.
-    std::fprintf(stderr, "MFCTockwell: the session bus did not answer: %s\n", raw_error->message);
+    std::fprintf(stderr, "MFCTockwell: the session bus did not answer: %s\n", error->message);
     return;
   }
   guint32 answer = 0;
-  g_variant_get(reply.get(), "(u)", &answer);
+  g_variant_get(reply, "(u)", &answer);
   if (answer != kPrimaryOwner) {
-    instance.role_ = Role::kSecond;
+    role_ = Role::kSecond;
   }
 }
 
@@ -130,8 +110,6 @@ LaunchToken TakeLaunchToken() {
 }
 
 SingleInstance::~SingleInstance() {
-  // The callbacks still due run later and see the cancellation before they look at this.
-  g_cancellable_cancel(cancellable_.get());
   if (bus_ && registration_ != 0) {
     g_dbus_connection_unregister_object(bus_.get(), registration_);
   }

@@ -4,12 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/glib/bus_calls.h"
 #include "platform/glib/glib_pointers.h"
 
-typedef struct _GAsyncResult GAsyncResult;
-typedef struct _GCancellable GCancellable;
 typedef struct _GDBusConnection GDBusConnection;
-typedef struct _GObject GObject;
 
 namespace tockwell {
 
@@ -52,16 +50,16 @@ class SingleInstance final {
   bool ActivateFirst(const LaunchToken& launch);
 
  private:
-  static void OnBusReady(GObject* source, GAsyncResult* result, void* self);
-  static void OnNameReply(GObject* source, GAsyncResult* result, void* self);
   void RequestName();
+  void NameAnswered(GVariant* reply, const GError* error);
 
   ActivateHandler on_activate_;
-  GObjectPointer<GCancellable> cancellable_;
   GObjectPointer<GDBusConnection> bus_;
   unsigned registration_ = 0;
   bool answered_ = false;
   Role role_ = Role::kOnly;
+  // Last, so that it goes first, before the members its answers use.
+  BusCalls calls_;
 };
 
 }  // namespace tockwell

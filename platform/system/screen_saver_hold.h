@@ -5,12 +5,10 @@
 #include <optional>
 
 #include "clock/awake_hold.h"
+#include "platform/glib/bus_calls.h"
 #include "platform/glib/glib_pointers.h"
 
-typedef struct _GCancellable GCancellable;
 typedef struct _GDBusConnection GDBusConnection;
-typedef struct _GObject GObject;
-typedef struct _GAsyncResult GAsyncResult;
 
 namespace tockwell {
 
@@ -32,22 +30,19 @@ class ScreenSaverHold final : public AwakeHold {
   void Hold(Level level) override;
 
  private:
-  static void OnBusReady(GObject* source, GAsyncResult* result, void* self);
-  static void OnInhibitReply(GObject* source, GAsyncResult* result, void* request);
-
   // Brings the server in line with what is wanted.
   void Follow();
+  void Granted(GVariant* reply);
   void Release();
 
-  struct InhibitRequest;
-
-  GObjectPointer<GCancellable> cancellable_;
   GObjectPointer<GDBusConnection> bus_;
   bool wanted_ = false;
-  // The Inhibit call awaiting its answer, which outlives this if need be.
-  InhibitRequest* asking_ = nullptr;
+  // An Inhibit call awaits its answer, which outlives this if need be.
+  bool asking_ = false;
   // The server's cookie for the inhibition held.
   std::optional<std::uint32_t> cookie_;
+  // Last, so that it goes first, before the members its answers use.
+  BusCalls calls_;
 };
 
 }  // namespace tockwell

@@ -21,24 +21,20 @@ constexpr const char* kManager = "org.freedesktop.systemd1.Manager";
 constexpr const char* kSessionVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
                                              "DBUS_SESSION_BUS_ADDRESS"};
 
-struct PendingCall {
-  ServiceManagerWakeTimer* owner;
-  std::uint64_t generation;
-};
+// Only a manager that already runs can hold the timer: the bus is not to start one.
+constexpr BusCallOptions kNoAutoStart = {.auto_start = BusCallOptions::AutoStart::kNever};
 
-bool Cancelled(const GError* error) {
-  return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+constexpr BusMethod Manager(const char* method) {
+  return {kService, kPath, kManager, method};
 }
 
 WakeTimer::Report Refused(const std::string& reason) {
   return {.outcome = WakeTimer::Outcome::kRefused, .reason = FromUtf8(reason)};
 }
 
-// Fire and forget: the manager handles one client's calls in the order they were sent, so a
-// later call that waits for its answer also waits for these.
-void CallWithoutReply(GDBusConnection* bus, const char* method, GVariant* parameters) {
-  g_dbus_connection_call(bus, kService, kPath, kManager, method, parameters, nullptr,
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+// Fire and forget: a later call that waits for its answer also waits for these.
+void CallManager(GDBusConnection* bus, const char* method, GVariant* parameters) {
+  CallWithoutReply(bus, Manager(method), parameters, kNoAutoStart);
 }
 
 GVariant* TimerOnly() {
@@ -55,13 +51,13 @@ std::string StrippedMessage(const GError* error) {
 }  // namespace
 
 ServiceManagerWakeTimer::ServiceManagerWakeTimer(std::filesystem::path program)
-    : files_(std::move(program)), cancellable_(g_cancellable_new()) {
-  g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), &ServiceManagerWakeTimer::OnBusReady, this);
+    : files_(std::move(program)) {
+  calls_.GetSessionBus([this](GObjectPointer<GDBusConnection> bus, const GError* error) {
+    BusReady(std::move(bus), error);
+  });
 }
 
 ServiceManagerWakeTimer::~ServiceManagerWakeTimer() {
-  // The callbacks still due run later and see the cancellation before they look at this.
-  g_cancellable_cancel(cancellable_.get());
   if (removal_due_ || (withdraw_due_ && !bus_)) {
     files_.Remove();
   }
@@ -70,7 +66,7 @@ ServiceManagerWakeTimer::~ServiceManagerWakeTimer() {
   }
   g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
   if (removal_due_) {
-    CallWithoutReply(bus_.get(), "Reload", nullptr);
+    CallManager(bus_.get(), "Reload", nullptr);
   }
   if (calls_made_) {
     // What was asked goes out before the process may end, unless the bus has stopped reading.
@@ -122,33 +118,26 @@ void ServiceManagerWakeTimer::ForgetRequest() {
   report_.reset();
 }
 
-void ServiceManagerWakeTimer::OnBusReady(GObject*, GAsyncResult* result, void* self) {
-  GError* raw_error = nullptr;
-  GDBusConnection* bus = g_bus_get_finish(result, &raw_error);
-  const ErrorPointer error(raw_error);
-  if (Cancelled(raw_error)) {
-    return;
-  }
-  auto& timer = *static_cast<ServiceManagerWakeTimer*>(self);
-  if (bus == nullptr) {
-    timer.bus_failure_ = FormatUtf8(Tr(u"there is no session bus to reach the service manager: %s"),
-                                    {std::string(raw_error->message)});
-    if (timer.wanted_) {
-      timer.report_ = Refused(timer.bus_failure_);
-    } else if (std::exchange(timer.withdraw_due_, false)) {
-      timer.files_.Remove();
+void ServiceManagerWakeTimer::BusReady(GObjectPointer<GDBusConnection> bus, const GError* error) {
+  if (!bus) {
+    bus_failure_ = FormatUtf8(Tr(u"there is no session bus to reach the service manager: %s"),
+                              {std::string(error->message)});
+    if (wanted_) {
+      report_ = Refused(bus_failure_);
+    } else if (std::exchange(withdraw_due_, false)) {
+      files_.Remove();
     }
     return;
   }
-  timer.bus_.reset(bus);
-  timer.subscription_ = g_dbus_connection_signal_subscribe(
-      bus, kService, kManager, "JobRemoved", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-      &ServiceManagerWakeTimer::OnSignal, self, nullptr);
-  CallWithoutReply(bus, "Subscribe", nullptr);
-  if (timer.wanted_) {
-    timer.Request();
-  } else if (std::exchange(timer.withdraw_due_, false)) {
-    timer.Withdraw();
+  bus_ = std::move(bus);
+  subscription_ = g_dbus_connection_signal_subscribe(
+      bus_.get(), kService, kManager, "JobRemoved", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      &ServiceManagerWakeTimer::OnSignal, this, nullptr);
+  CallManager(bus_.get(), "Subscribe", nullptr);
+  if (wanted_) {
+    Request();
+  } else if (std::exchange(withdraw_due_, false)) {
+    Withdraw();
   }
 }
 
@@ -167,7 +156,7 @@ void ServiceManagerWakeTimer::ShareTheSessionsDisplay() {
     g_variant_builder_clear(&assignments);
     return;
   }
-  CallWithoutReply(bus_.get(), "SetEnvironment", g_variant_new("(as)", &assignments));
+  CallManager(bus_.get(), "SetEnvironment", g_variant_new("(as)", &assignments));
 }
 
 void ServiceManagerWakeTimer::Request() {
@@ -179,59 +168,38 @@ void ServiceManagerWakeTimer::Request() {
     return;
   }
   ShareTheSessionsDisplay();
-  CallWithoutReply(bus_.get(), "Reload", nullptr);
+  CallManager(bus_.get(), "Reload", nullptr);
   // Enabled, the timer is started again at each log-in, after a restart too.
-  CallWithoutReply(bus_.get(), "EnableUnitFiles",
-                   g_variant_new("(@asbb)", TimerOnly(), FALSE, TRUE));
+  CallManager(bus_.get(), "EnableUnitFiles", g_variant_new("(@asbb)", TimerOnly(), FALSE, TRUE));
   // A restart, not a start: a timer already running keeps the instant it was started with.
-  auto* request = new PendingCall{this, generation_};
-  g_dbus_connection_call(bus_.get(), kService, kPath, kManager, "RestartUnit",
-                         g_variant_new("(ss)", AlarmUnitFiles::kTimerUnit, "replace"),
-                         G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
-                         cancellable_.get(), &ServiceManagerWakeTimer::OnStartReply, request);
+  calls_.Call(
+      bus_.get(), Manager("RestartUnit"),
+      g_variant_new("(ss)", AlarmUnitFiles::kTimerUnit, "replace"), G_VARIANT_TYPE("(o)"),
+      [this, generation = generation_](GVariant* reply, const GError* error) {
+        Started(generation, reply, error);
+      },
+      kNoAutoStart);
 }
 
 void ServiceManagerWakeTimer::Withdraw() {
   calls_made_ = true;
   removal_due_ = true;
-  CallWithoutReply(bus_.get(), "StopUnit",
-                   g_variant_new("(ss)", AlarmUnitFiles::kTimerUnit, "replace"));
-  // The manager finds the link to remove through the file: the files go once it has.
-  auto* request = new PendingCall{this, generation_};
-  g_dbus_connection_call(bus_.get(), kService, kPath, kManager, "DisableUnitFiles",
-                         g_variant_new("(@asb)", TimerOnly(), FALSE), nullptr,
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_.get(),
-                         &ServiceManagerWakeTimer::OnDisableReply, request);
+  CallManager(bus_.get(), "StopUnit", g_variant_new("(ss)", AlarmUnitFiles::kTimerUnit, "replace"));
+  // The manager finds the link to remove through the file: the files go once it has, whatever
+  // it answered.
+  calls_.Call(
+      bus_.get(), Manager("DisableUnitFiles"), g_variant_new("(@asb)", TimerOnly(), FALSE), nullptr,
+      [this, generation = generation_](GVariant*, const GError*) { Disabled(generation); },
+      kNoAutoStart);
 }
 
-void ServiceManagerWakeTimer::OnDisableReply(GObject* source, GAsyncResult* result, void* request) {
-  const std::unique_ptr<PendingCall> asked(static_cast<PendingCall*>(request));
-  GError* raw_error = nullptr;
-  const VariantPointer reply(
-      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
-  const ErrorPointer error(raw_error);
-  if (Cancelled(raw_error)) {
+void ServiceManagerWakeTimer::Disabled(std::uint64_t generation) {
+  if (generation != generation_ || !removal_due_) {
     return;
   }
-  ServiceManagerWakeTimer& timer = *asked->owner;
-  if (asked->generation != timer.generation_ || !timer.removal_due_) {
-    return;
-  }
-  timer.removal_due_ = false;
-  timer.files_.Remove();
-  CallWithoutReply(timer.bus_.get(), "Reload", nullptr);
-}
-
-void ServiceManagerWakeTimer::OnStartReply(GObject* source, GAsyncResult* result, void* request) {
-  const std::unique_ptr<PendingCall> asked(static_cast<PendingCall*>(request));
-  GError* raw_error = nullptr;
-  const VariantPointer reply(
-      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
-  const ErrorPointer error(raw_error);
-  if (Cancelled(raw_error)) {
-    return;
-  }
-  asked->owner->Started(asked->generation, reply.get(), raw_error);
+  removal_due_ = false;
+  files_.Remove();
+  CallManager(bus_.get(), "Reload", nullptr);
 }
 
 void ServiceManagerWakeTimer::Started(std::uint64_t generation, GVariant* reply,

@@ -7,15 +7,11 @@
 #include <string>
 
 #include "clock/wake_timer.h"
+#include "platform/glib/bus_calls.h"
 #include "platform/glib/glib_pointers.h"
 #include "platform/system/alarm_unit_files.h"
 
-typedef struct _GCancellable GCancellable;
 typedef struct _GDBusConnection GDBusConnection;
-typedef struct _GObject GObject;
-typedef struct _GAsyncResult GAsyncResult;
-typedef struct _GVariant GVariant;
-typedef struct _GError GError;
 
 namespace tockwell {
 
@@ -44,14 +40,13 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   bool OutlivesTheClock() const override { return !not_held_; }
 
  private:
-  static void OnBusReady(GObject* source, GAsyncResult* result, void* self);
-  static void OnStartReply(GObject* source, GAsyncResult* result, void* request);
-  static void OnDisableReply(GObject* source, GAsyncResult* result, void* request);
   static void OnSignal(GDBusConnection* connection, const char* sender, const char* path,
                        const char* interface, const char* signal, GVariant* parameters, void* self);
 
+  void BusReady(GObjectPointer<GDBusConnection> bus, const GError* error);
   void Request();
   void Withdraw();
+  void Disabled(std::uint64_t generation);
   void Started(std::uint64_t generation, GVariant* reply, const GError* error);
   void JobEnded(const std::string& job, const std::string& result);
   void Decide(const std::string& result);
@@ -59,7 +54,6 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   void ShareTheSessionsDisplay();
 
   AlarmUnitFiles files_;
-  GObjectPointer<GCancellable> cancellable_;
   GObjectPointer<GDBusConnection> bus_;
   unsigned subscription_ = 0;
   struct Wanted {
@@ -84,6 +78,8 @@ class ServiceManagerWakeTimer final : public WakeTimer {
   bool calls_made_ = false;
   bool not_held_ = false;
   std::optional<Report> report_;
+  // Last, so that it goes first, before the members its answers use.
+  BusCalls calls_;
 };
 
 }  // namespace tockwell

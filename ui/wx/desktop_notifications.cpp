@@ -18,22 +18,20 @@ constexpr const char* kDesktopEntry = "tockwell";
 constexpr int kNeverExpires = 0;
 constexpr int kServerDefault = -1;
 
-// What a Notify call needs to find its slot again when the answer comes.
-struct NotifyRequest {
-  DesktopNotifications* owner;
-  DesktopNotifications::Slot slot;
-  std::uint64_t generation;
-};
-
-bool Cancelled(const GError* error) {
-  return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+constexpr BusMethod Notifications(const char* method) {
+  return {kService, kPath, kInterface, method};
 }
 
 }  // namespace
 
 DesktopNotifications::DesktopNotifications(ActionHandler on_action)
-    : on_action_(std::move(on_action)), cancellable_(g_cancellable_new()) {
-  g_bus_get(G_BUS_TYPE_SESSION, cancellable_.get(), &DesktopNotifications::OnBusReady, this);
+    : on_action_(std::move(on_action)) {
+  calls_.GetSessionBus([this](GObjectPointer<GDBusConnection> bus, const GError*) {
+    // Without a session bus whatever is posted stays unsent.
+    if (bus) {
+      BusReady(std::move(bus));
+    }
+  });
 }
 
 DesktopNotifications::~DesktopNotifications() {
@@ -44,8 +42,6 @@ DesktopNotifications::~DesktopNotifications() {
     }
   }
   shown_.clear();
-  // The callbacks still due run later and see the cancellation before they look at this.
-  g_cancellable_cancel(cancellable_.get());
   if (bus_) {
     g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
     // The closes above go out before the process may end, unless the bus stopped reading: the
@@ -76,21 +72,13 @@ void DesktopNotifications::Withdraw(Slot slot) {
   shown_.erase(found);
 }
 
-void DesktopNotifications::OnBusReady(GObject*, GAsyncResult* result, void* self) {
-  GError* raw_error = nullptr;
-  GDBusConnection* bus = g_bus_get_finish(result, &raw_error);
-  const ErrorPointer error(raw_error);
-  if (bus == nullptr) {
-    // No session bus (or the owner is gone): whatever is posted stays unsent.
-    return;
-  }
-  auto& notifications = *static_cast<DesktopNotifications*>(self);
-  notifications.bus_.reset(bus);
-  notifications.subscription_ = g_dbus_connection_signal_subscribe(
-      bus, kService, kInterface, nullptr, kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-      &DesktopNotifications::OnSignal, self, nullptr);
-  for (auto& [slot, shown] : notifications.shown_) {
-    notifications.Send(slot, shown);
+void DesktopNotifications::BusReady(GObjectPointer<GDBusConnection> bus) {
+  bus_ = std::move(bus);
+  subscription_ = g_dbus_connection_signal_subscribe(
+      bus_.get(), kService, kInterface, nullptr, kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      &DesktopNotifications::OnSignal, this, nullptr);
+  for (auto& [slot, shown] : shown_) {
+    Send(slot, shown);
   }
 }
 
@@ -111,29 +99,15 @@ void DesktopNotifications::Send(Slot slot, Shown& shown) {
                                        shown.notice.summary.c_str(), shown.notice.body.c_str(),
                                        &actions, &hints, timeout);
   shown.sent = true;
-  auto* request = new NotifyRequest{this, slot, shown.generation};
-  g_dbus_connection_call(bus_.get(), kService, kPath, kInterface, "Notify", parameters,
-                         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
-                         &DesktopNotifications::OnNotifyReply, request);
-}
-
-void DesktopNotifications::OnNotifyReply(GObject* source, GAsyncResult* result, void* request) {
-  const std::unique_ptr<NotifyRequest> asked(static_cast<NotifyRequest*>(request));
-  GError* raw_error = nullptr;
-  GVariant* raw_reply =
-      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error);
-  const ErrorPointer error(raw_error);
-  const VariantPointer reply(raw_reply);
-  if (reply == nullptr) {
-    // Cancelled: the owner is gone. Otherwise no server, or it refused: nothing shows.
-    if (!Cancelled(raw_error)) {
-      asked->owner->Answered(asked->slot, asked->generation, 0);
-    }
-    return;
-  }
-  std::uint32_t id = 0;
-  g_variant_get(reply.get(), "(u)", &id);
-  asked->owner->Answered(asked->slot, asked->generation, id);
+  calls_.Call(bus_.get(), Notifications("Notify"), parameters, G_VARIANT_TYPE("(u)"),
+              [this, slot, generation = shown.generation](GVariant* reply, const GError*) {
+                // Without a reply there is no server, or it refused: nothing shows.
+                std::uint32_t id = 0;
+                if (reply != nullptr) {
+                  g_variant_get(reply, "(u)", &id);
+                }
+                Answered(slot, generation, id);
+              });
 }
 
 void DesktopNotifications::Answered(Slot slot, std::uint64_t generation, std::uint32_t id) {
@@ -156,10 +130,7 @@ void DesktopNotifications::Close(std::uint32_t id) {
   if (!bus_) {
     return;
   }
-  // No callback: the call goes out expecting no reply, and nothing waits for one.
-  g_dbus_connection_call(bus_.get(), kService, kPath, kInterface, "CloseNotification",
-                         g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                         nullptr, nullptr);
+  CallWithoutReply(bus_.get(), Notifications("CloseNotification"), g_variant_new("(u)", id));
 }
 
 void DesktopNotifications::OnSignal(GDBusConnection*, const char*, const char*, const char*,

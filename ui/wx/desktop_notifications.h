@@ -8,13 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/glib/bus_calls.h"
 #include "platform/glib/glib_pointers.h"
 
-typedef struct _GCancellable GCancellable;
 typedef struct _GDBusConnection GDBusConnection;
-typedef struct _GObject GObject;
-typedef struct _GAsyncResult GAsyncResult;
-typedef struct _GVariant GVariant;
 
 namespace tockwell {
 
@@ -57,24 +54,24 @@ class DesktopNotifications final {
     Notice notice;
   };
 
-  static void OnBusReady(GObject* source, GAsyncResult* result, void* self);
-  static void OnNotifyReply(GObject* source, GAsyncResult* result, void* request);
   static void OnSignal(GDBusConnection* connection, const char* sender, const char* path,
                        const char* interface, const char* signal, GVariant* parameters, void* self);
 
+  void BusReady(GObjectPointer<GDBusConnection> bus);
   void Send(Slot slot, Shown& shown);
   void Close(std::uint32_t id);
   void Answered(Slot slot, std::uint64_t generation, std::uint32_t id);
   void Signalled(const char* signal, GVariant* parameters);
 
   ActionHandler on_action_;
-  GObjectPointer<GCancellable> cancellable_;
   GObjectPointer<GDBusConnection> bus_;
   unsigned subscription_ = 0;
   std::uint64_t next_generation_ = 1;
   std::map<Slot, Shown> shown_;
   // The last ActivationToken signal: the notification's id and the token.
   std::pair<std::uint32_t, std::string> activation_token_;
+  // Last, so that it goes first, before the members its answers use.
+  BusCalls calls_;
 };
 
 }  // namespace tockwell

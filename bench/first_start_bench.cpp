@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "alarm_player.h"
-#include "text.h"
+#include "core/text.h"
+#include "outputs/alarm_player.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "alarm_player.h"
-#include "text.h"
+#include "core/text.h"
+#include "outputs/alarm_player.h"
 
 namespace {
 

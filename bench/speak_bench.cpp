@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "voice_announcer.h"
+#include "outputs/voice_announcer.h"
 
 int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;

@@ -1,4 +1,4 @@
-#include "alarm_clock.h"
+#include "clock/alarm_clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,11 +6,11 @@
 #include <thread>
 #include <utility>
 
-#include "alarm_schedule.h"
-#include "text.h"
-#include "text_format.h"
-#include "tockwell_error.h"
-#include "translation.h"
+#include "clock/alarm_schedule.h"
+#include "core/text.h"
+#include "core/text_format.h"
+#include "core/tockwell_error.h"
+#include "core/translation.h"
 
 namespace tockwell {
 namespace {

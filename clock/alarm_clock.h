@@ -6,15 +6,15 @@
 #include <optional>
 #include <vector>
 
-#include "alarm_ring.h"
-#include "alarm_schedule.h"
-#include "alarm_settings.h"
-#include "clock_services.h"
-#include "clock_tick.h"
-#include "clock_view.h"
-#include "ring_listener.h"
-#include "wake_requests.h"
-#include "window_menu.h"
+#include "clock/alarm_ring.h"
+#include "clock/alarm_schedule.h"
+#include "clock/clock_services.h"
+#include "clock/clock_view.h"
+#include "clock/ring_listener.h"
+#include "clock/wake_requests.h"
+#include "clock/window_menu.h"
+#include "core/alarm_settings.h"
+#include "core/clock_tick.h"
 
 namespace tockwell {
 

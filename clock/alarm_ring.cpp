@@ -1,8 +1,8 @@
-#include "alarm_ring.h"
+#include "clock/alarm_ring.h"
 
 #include <utility>
 
-#include "clock_tick.h"
+#include "core/clock_tick.h"
 
 namespace tockwell {
 namespace {

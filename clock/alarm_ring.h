@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "alarm_sound.h"
-#include "local_time.h"
-#include "ring_listener.h"
+#include "clock/alarm_sound.h"
+#include "clock/ring_listener.h"
+#include "core/local_time.h"
 
 namespace tockwell {
 

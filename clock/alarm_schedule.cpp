@@ -1,8 +1,8 @@
-#include "alarm_schedule.h"
+#include "clock/alarm_schedule.h"
 
 #include <algorithm>
 
-#include "clock_changes.h"
+#include "core/clock_changes.h"
 
 namespace tockwell {
 namespace {

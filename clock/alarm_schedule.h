@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "alarm_settings.h"
-#include "local_time.h"
+#include "core/alarm_settings.h"
+#include "core/local_time.h"
 
 namespace tockwell {
 

@@ -5,14 +5,14 @@
 #include <functional>
 #include <optional>
 
-#include "alarm_sound.h"
-#include "awake_hold.h"
-#include "hour_voice.h"
-#include "local_time.h"
-#include "login_start.h"
-#include "settings_store.h"
-#include "system_start.h"
-#include "wake_timer.h"
+#include "clock/alarm_sound.h"
+#include "clock/awake_hold.h"
+#include "clock/hour_voice.h"
+#include "clock/login_start.h"
+#include "clock/wake_timer.h"
+#include "core/local_time.h"
+#include "core/settings_store.h"
+#include "core/system_start.h"
 
 namespace tockwell {
 

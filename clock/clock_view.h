@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "local_time.h"
+#include "core/local_time.h"
 
 namespace tockwell {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "language_choice.h"
+#include "core/language_choice.h"
 
 namespace tockwell {
 

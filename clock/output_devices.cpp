@@ -1,13 +1,13 @@
-#include "output_devices.h"
+#include "clock/output_devices.h"
 
 #include <chrono>
 #include <utility>
 
-#include "alarm_player.h"
-#include "queued_voice.h"
-#include "tockwell_error.h"
-#include "translation.h"
-#include "voice_announcer.h"
+#include "clock/queued_voice.h"
+#include "core/tockwell_error.h"
+#include "core/translation.h"
+#include "outputs/alarm_player.h"
+#include "outputs/voice_announcer.h"
 
 namespace tockwell {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "alarm_sound.h"
-#include "hour_voice.h"
+#include "clock/alarm_sound.h"
+#include "clock/hour_voice.h"
 
 namespace tockwell {
 

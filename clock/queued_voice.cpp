@@ -1,12 +1,12 @@
-#include "queued_voice.h"
+#include "clock/queued_voice.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
 
-#include "text.h"
-#include "tockwell_error.h"
+#include "core/text.h"
+#include "core/tockwell_error.h"
 
 namespace tockwell {
 

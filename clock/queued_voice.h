@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "hour_voice.h"
+#include "clock/hour_voice.h"
 
 namespace tockwell {
 

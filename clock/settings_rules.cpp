@@ -1,7 +1,7 @@
-#include "settings_rules.h"
+#include "clock/settings_rules.h"
 
-#include "alarm_settings.h"
-#include "text.h"
+#include "core/alarm_settings.h"
+#include "core/text.h"
 
 namespace tockwell {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "local_time.h"
+#include "core/local_time.h"
 
 namespace tockwell {
 

@@ -1,4 +1,4 @@
-#include "wake_requests.h"
+#include "clock/wake_requests.h"
 
 #include <algorithm>
 #include <utility>

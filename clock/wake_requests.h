@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "awake_hold.h"
-#include "local_time.h"
-#include "wake_timer.h"
+#include "clock/awake_hold.h"
+#include "clock/wake_timer.h"
+#include "core/local_time.h"
 
 namespace tockwell {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "local_time.h"
-#include "system_start.h"
+#include "core/local_time.h"
+#include "core/system_start.h"
 
 namespace tockwell {
 

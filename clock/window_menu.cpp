@@ -1,10 +1,10 @@
-#include "window_menu.h"
+#include "clock/window_menu.h"
 
 #include <utility>
 
-#include "text_format.h"
-#include "tockwell_error.h"
-#include "translation.h"
+#include "core/text_format.h"
+#include "core/tockwell_error.h"
+#include "core/translation.h"
 
 namespace tockwell {
 

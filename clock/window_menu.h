@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "login_start.h"
+#include "clock/login_start.h"
 
 namespace tockwell {
 

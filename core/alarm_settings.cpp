@@ -1,4 +1,4 @@
-#include "alarm_settings.h"
+#include "core/alarm_settings.h"
 
 #include <array>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "registry_layout.h"
+#include "core/registry_layout.h"
 
 namespace tockwell {
 

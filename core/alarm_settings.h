@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "local_time.h"
-#include "settings_store.h"
+#include "core/local_time.h"
+#include "core/settings_store.h"
 
 namespace tockwell {
 

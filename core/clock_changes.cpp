@@ -1,4 +1,4 @@
-#include "clock_changes.h"
+#include "core/clock_changes.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "local_time.h"
+#include "core/local_time.h"
 
 namespace tockwell {
 

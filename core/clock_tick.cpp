@@ -1,6 +1,6 @@
-#include "clock_tick.h"
+#include "core/clock_tick.h"
 
-#include "text.h"
+#include "core/text.h"
 
 namespace tockwell {
 

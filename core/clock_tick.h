@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "alarm_settings.h"
-#include "local_time.h"
-#include "translation.h"
+#include "core/alarm_settings.h"
+#include "core/local_time.h"
+#include "core/translation.h"
 
 namespace tockwell {
 

@@ -1,6 +1,6 @@
-#include "message_catalog.h"
+#include "core/message_catalog.h"
 
-#include "text.h"
+#include "core/text.h"
 
 namespace tockwell {
 namespace {

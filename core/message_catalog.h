@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plural_rule.h"
+#include "core/plural_rule.h"
 
 namespace tockwell {
 

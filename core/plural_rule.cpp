@@ -1,4 +1,4 @@
-#include "plural_rule.h"
+#include "core/plural_rule.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "settings_store.h"
+#include "core/settings_store.h"
 
 namespace tockwell::layout {
 

@@ -1,4 +1,4 @@
-#include "system_start.h"
+#include "core/system_start.h"
 
 namespace tockwell {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "local_time.h"
+#include "core/local_time.h"
 
 namespace tockwell {
 

@@ -1,8 +1,8 @@
-#include "text_format.h"
+#include "core/text_format.h"
 
 #include <string>
 
-#include "text.h"
+#include "core/text.h"
 
 namespace tockwell {
 namespace {

@@ -1,8 +1,8 @@
-#include "translation.h"
+#include "core/translation.h"
 
 #include <utility>
 
-#include "text.h"
+#include "core/text.h"
 
 namespace tockwell {
 namespace {

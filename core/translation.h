@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "translator.h"
+#include "core/translator.h"
 
 namespace tockwell {
 

@@ -1,8 +1,8 @@
-#include "translator.h"
+#include "core/translator.h"
 
 #include <fstream>
 
-#include "language_choice.h"
+#include "core/language_choice.h"
 
 namespace tockwell {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "message_catalog.h"
+#include "core/message_catalog.h"
 
 namespace tockwell {
 

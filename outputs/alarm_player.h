@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "sound_file.h"
+#include "outputs/sound_file.h"
 
 namespace tockwell {
 

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "alarm_player.h"
-#include "alarm_tone.h"
-#include "decoder_choice.h"
-#include "mixer_library.h"
-#include "sound_file.h"
-#include "text.h"
+#include "core/text.h"
+#include "outputs/alarm_player.h"
+#include "outputs/alarm_tone.h"
+#include "outputs/decoder_choice.h"
+#include "outputs/mixer_library.h"
+#include "outputs/sound_file.h"
 
 namespace tockwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "alarm_tone.h"
+#include "outputs/alarm_tone.h"
 
 #include <algorithm>
 #include <cmath>

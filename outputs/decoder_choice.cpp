@@ -1,4 +1,4 @@
-#include "decoder_choice.h"
+#include "outputs/decoder_choice.h"
 
 #include <algorithm>
 #include <cctype>

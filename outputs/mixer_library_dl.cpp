@@ -1,6 +1,6 @@
 #include <dlfcn.h>
 
-#include "mixer_library.h"
+#include "outputs/mixer_library.h"
 
 namespace tockwell {
 namespace {

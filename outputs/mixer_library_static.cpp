@@ -1,4 +1,4 @@
-#include "mixer_library.h"
+#include "outputs/mixer_library.h"
 
 namespace tockwell {
 

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "sound_file.h"
+#include "outputs/sound_file.h"
 
 namespace tockwell {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sound_file.h"
+#include "outputs/sound_file.h"
 
 namespace tockwell {
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "language_choice.h"
-#include "text_format.h"
-#include "tockwell_error.h"
-#include "translation.h"
-#include "voice_announcer.h"
+#include "core/language_choice.h"
+#include "core/text_format.h"
+#include "core/tockwell_error.h"
+#include "core/translation.h"
+#include "outputs/voice_announcer.h"
 
 namespace tockwell {
 

@@ -1,4 +1,4 @@
-#include "voice_announcer.h"
+#include "outputs/voice_announcer.h"
 
 #include <libspeechd.h>
 #include <pthread.h>
@@ -10,11 +10,11 @@
 #include <set>
 #include <string>
 
-#include "language_choice.h"
-#include "text.h"
-#include "text_format.h"
-#include "tockwell_error.h"
-#include "translation.h"
+#include "core/language_choice.h"
+#include "core/text.h"
+#include "core/text_format.h"
+#include "core/tockwell_error.h"
+#include "core/translation.h"
 
 namespace tockwell {
 namespace {

@@ -1,5 +1,5 @@
-#include "output_devices.h"
-#include "program_devices.h"
+#include "app/win32/program_devices.h"
+#include "clock/output_devices.h"
 
 namespace tockwell {
 

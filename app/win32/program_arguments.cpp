@@ -1,4 +1,4 @@
-#include "program_arguments.h"
+#include "app/win32/program_arguments.h"
 
 #include <windows.h>
 

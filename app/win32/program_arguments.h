@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "system_start.h"
+#include "core/system_start.h"
 
 namespace tockwell {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "alarm_sound.h"
-#include "hour_voice.h"
+#include "clock/alarm_sound.h"
+#include "clock/hour_voice.h"
 
 namespace tockwell {
 

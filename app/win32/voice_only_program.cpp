@@ -1,9 +1,9 @@
 #include <utility>
 
-#include "program_devices.h"
-#include "tockwell_error.h"
-#include "translation.h"
-#include "voice_announcer.h"
+#include "app/win32/program_devices.h"
+#include "core/tockwell_error.h"
+#include "core/translation.h"
+#include "outputs/voice_announcer.h"
 
 namespace tockwell {
 namespace {

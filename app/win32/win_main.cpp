@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <exception>
 
-#include "alarm_settings.h"
-#include "error_box.h"
-#include "local_time.h"
-#include "mfc_tockwell_dlg.h"
-#include "program_arguments.h"
-#include "program_catalogs.h"
-#include "program_devices.h"
-#include "registry_store.h"
-#include "single_instance.h"
-#include "system_requests.h"
-#include "translation.h"
+#include "app/win32/program_arguments.h"
+#include "app/win32/program_devices.h"
+#include "app/win32/single_instance_win32.h"
+#include "core/alarm_settings.h"
+#include "core/local_time.h"
+#include "core/translation.h"
+#include "platform/languages/program_catalogs.h"
+#include "platform/store/registry_store.h"
+#include "platform/system/system_requests.h"
+#include "ui/win32/error_box_win32.h"
+#include "ui/win32/mfc_tockwell_dlg_win32.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "alarm_ring.h"
+#include "clock/alarm_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_outputs.h"
+#include "tests/clock/fake_outputs.h"
 
 namespace tockwell::testing {
 namespace {

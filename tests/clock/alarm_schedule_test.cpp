@@ -1,4 +1,4 @@
-#include "alarm_schedule.h"
+#include "clock/alarm_schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "fixed_calendar.h"
-#include "time_zone_guard.h"
+#include "tests/support/fixed_calendar.h"
+#include "tests/support/time_zone_guard.h"
 
 // The zones' rules are the POSIX C library's, read from TZ; Windows takes its zone from the system.
 #ifndef _WIN32

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "alarm_sound.h"
-#include "clock_tick.h"
-#include "clock_view.h"
-#include "hour_voice.h"
-#include "text.h"
-#include "tockwell_error.h"
+#include "clock/alarm_sound.h"
+#include "clock/clock_view.h"
+#include "clock/hour_voice.h"
+#include "core/clock_tick.h"
+#include "core/text.h"
+#include "core/tockwell_error.h"
 
 namespace tockwell::testing {
 

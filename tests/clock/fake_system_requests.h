@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "awake_hold.h"
-#include "login_start.h"
-#include "tockwell_error.h"
-#include "wake_timer.h"
+#include "clock/awake_hold.h"
+#include "clock/login_start.h"
+#include "clock/wake_timer.h"
+#include "core/tockwell_error.h"
 
 namespace tockwell::testing {
 

@@ -1,4 +1,4 @@
-#include "queued_voice.h"
+#include "clock/queued_voice.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "text.h"
-#include "tockwell_error.h"
+#include "core/text.h"
+#include "core/tockwell_error.h"
 
 namespace tockwell::testing {
 namespace {

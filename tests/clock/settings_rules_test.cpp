@@ -1,9 +1,9 @@
-#include "settings_rules.h"
+#include "clock/settings_rules.h"
 
 #include <gtest/gtest.h>
 
-#include "fixed_calendar.h"
-#include "time_zone_guard.h"
+#include "tests/support/fixed_calendar.h"
+#include "tests/support/time_zone_guard.h"
 
 namespace tockwell::testing {
 namespace {

@@ -1,8 +1,8 @@
-#include "wake_requests.h"
+#include "clock/wake_requests.h"
 
 #include <gtest/gtest.h>
 
-#include "fake_system_requests.h"
+#include "tests/clock/fake_system_requests.h"
 
 namespace tockwell {
 namespace {

@@ -30,11 +30,11 @@
 #include <string>
 #include <vector>
 
-#include "alarm_clock.h"
-#include "memory_store.h"
-#include "settings_rules.h"
-#include "text.h"
-#include "time_zone_guard.h"
+#include "clock/alarm_clock.h"
+#include "clock/settings_rules.h"
+#include "core/text.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/time_zone_guard.h"
 
 #ifndef _WIN32
 namespace tockwell::testing {

@@ -1,10 +1,10 @@
-#include "clock_changes.h"
+#include "core/clock_changes.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "time_zone_guard.h"
+#include "tests/support/time_zone_guard.h"
 
 // The zones' rules are the POSIX C library's, read from TZ; Windows takes its zone from the system.
 #ifndef _WIN32

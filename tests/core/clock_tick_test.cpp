@@ -1,4 +1,4 @@
-#include "clock_tick.h"
+#include "core/clock_tick.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_sink.h"
+#include "tests/core/recording_sink.h"
 
 namespace tockwell {
 namespace {

@@ -1,10 +1,10 @@
-#include "local_time.h"
+#include "core/local_time.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "time_zone_guard.h"
+#include "tests/support/time_zone_guard.h"
 
 namespace tockwell {
 namespace {

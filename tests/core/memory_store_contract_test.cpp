@@ -1,5 +1,5 @@
-#include "memory_store.h"
-#include "store_contract.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/store_contract.h"
 
 namespace tockwell::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "message_catalog.h"
+#include "core/message_catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "catalog_image.h"
-#include "translation_guard.h"
+#include "tests/support/catalog_image.h"
+#include "tests/support/translation_guard.h"
 
 namespace tockwell::testing {
 namespace {

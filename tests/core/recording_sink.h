@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "clock_tick.h"
-#include "text.h"
-#include "tockwell_error.h"
+#include "core/clock_tick.h"
+#include "core/text.h"
+#include "core/tockwell_error.h"
 
 namespace tockwell::testing {
 

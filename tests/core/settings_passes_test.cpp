@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "alarm_settings.h"
-#include "fixed_calendar.h"
-#include "memory_store.h"
-#include "registry_layout.h"
-#include "text.h"
-#include "time_zone_guard.h"
+#include "core/alarm_settings.h"
+#include "core/registry_layout.h"
+#include "core/text.h"
+#include "tests/support/fixed_calendar.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/time_zone_guard.h"
 
 namespace tockwell {
 namespace {

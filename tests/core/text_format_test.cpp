@@ -1,11 +1,11 @@
-#include "text_format.h"
+#include "core/text_format.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "text.h"
+#include "core/text.h"
 
 namespace tockwell {
 namespace {

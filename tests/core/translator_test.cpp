@@ -1,4 +1,4 @@
-#include "translator.h"
+#include "core/translator.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "catalog_image.h"
-#include "temp_config_dir.h"
-#include "translation.h"
+#include "core/translation.h"
+#include "tests/support/catalog_image.h"
+#include "tests/support/temp_config_dir.h"
 
 namespace tockwell::testing {
 namespace {

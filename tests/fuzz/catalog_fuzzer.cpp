@@ -5,10 +5,10 @@
 #include <optional>
 #include <string_view>
 
-#include "message_catalog.h"
-#include "plural_rule.h"
-#include "text.h"
-#include "text_format.h"
+#include "core/message_catalog.h"
+#include "core/plural_rule.h"
+#include "core/text.h"
+#include "core/text_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

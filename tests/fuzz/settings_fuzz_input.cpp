@@ -1,13 +1,13 @@
-#include "settings_fuzz_input.h"
+#include "tests/fuzz/settings_fuzz_input.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "alarm_settings.h"
-#include "fixed_calendar.h"
-#include "memory_store.h"
-#include "registry_layout.h"
+#include "core/alarm_settings.h"
+#include "core/registry_layout.h"
+#include "tests/support/fixed_calendar.h"
+#include "tests/support/memory_store.h"
 
 namespace tockwell::testing {
 

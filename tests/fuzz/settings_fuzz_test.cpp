@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "settings_fuzz_input.h"
-#include "time_zone_guard.h"
+#include "tests/fuzz/settings_fuzz_input.h"
+#include "tests/support/time_zone_guard.h"
 
 namespace tockwell::testing {
 namespace {

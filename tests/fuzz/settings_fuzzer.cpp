@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "settings_fuzz_input.h"
+#include "tests/fuzz/settings_fuzz_input.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("TZ", "Europe/Prague", 1);

@@ -1,4 +1,4 @@
-#include "alarm_player.h"
+#include "outputs/alarm_player.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,12 +15,12 @@
 #include <string>
 #include <thread>
 
-#include "alarm_tone.h"
-#include "scoped_environment.h"
-#include "settled_start.h"
-#include "sound_capture.h"
-#include "test_files.h"
-#include "text.h"
+#include "core/text.h"
+#include "outputs/alarm_tone.h"
+#include "tests/outputs/scoped_environment.h"
+#include "tests/outputs/settled_start.h"
+#include "tests/outputs/sound_capture.h"
+#include "tests/outputs/test_files.h"
 
 namespace tockwell {
 namespace {

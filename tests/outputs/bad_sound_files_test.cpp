@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "alarm_player.h"
-#include "scoped_environment.h"
-#include "settled_start.h"
-#include "sound_capture.h"
-#include "test_files.h"
-#include "text.h"
+#include "core/text.h"
+#include "outputs/alarm_player.h"
+#include "tests/outputs/scoped_environment.h"
+#include "tests/outputs/settled_start.h"
+#include "tests/outputs/sound_capture.h"
+#include "tests/outputs/test_files.h"
 
 // SDL 2.26 asks calloc for a negative count (-40060 * 4) when one of these damaged WAV headers
 // sets up its conversion, and takes the null it gets back as a failed start. Under

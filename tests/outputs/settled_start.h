@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "alarm_player.h"
-#include "eventually.h"
+#include "outputs/alarm_player.h"
+#include "tests/outputs/eventually.h"
 
 namespace tockwell::testing {
 

@@ -1,4 +1,4 @@
-#include "sound_capture.h"
+#include "tests/outputs/sound_capture.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "tests/outputs/child_process.h"
 
 namespace tockwell::testing {
 

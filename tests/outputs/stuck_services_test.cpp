@@ -9,17 +9,17 @@
 #include <thread>
 #include <vector>
 
-#include "alarm_clock.h"
-#include "child_process.h"
-#include "eventually.h"
-#include "fixed_calendar.h"
-#include "memory_store.h"
-#include "output_devices.h"
-#include "scoped_environment.h"
-#include "sound_capture.h"
-#include "test_files.h"
-#include "text.h"
-#include "time_zone_guard.h"
+#include "clock/alarm_clock.h"
+#include "clock/output_devices.h"
+#include "core/text.h"
+#include "tests/outputs/child_process.h"
+#include "tests/outputs/eventually.h"
+#include "tests/outputs/scoped_environment.h"
+#include "tests/outputs/sound_capture.h"
+#include "tests/outputs/test_files.h"
+#include "tests/support/fixed_calendar.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/time_zone_guard.h"
 
 namespace tockwell {
 namespace {

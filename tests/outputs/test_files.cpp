@@ -1,10 +1,10 @@
-#include "test_files.h"
+#include "tests/outputs/test_files.h"
 
 #include <stdlib.h>
 
 #include <string>
 
-#include "child_process.h"
+#include "tests/outputs/child_process.h"
 
 namespace tockwell::testing {
 

@@ -1,4 +1,4 @@
-#include "voice_announcer.h"
+#include "outputs/voice_announcer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
-#include "scoped_environment.h"
-#include "sound_capture.h"
-#include "test_files.h"
-#include "tockwell_error.h"
+#include "core/tockwell_error.h"
+#include "tests/outputs/child_process.h"
+#include "tests/outputs/scoped_environment.h"
+#include "tests/outputs/sound_capture.h"
+#include "tests/outputs/test_files.h"
 
 namespace tockwell {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "local_time.h"
+#include "core/local_time.h"
 
 namespace tockwell::testing {
 

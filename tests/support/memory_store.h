@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_store.h"
+#include "core/settings_store.h"
 
 namespace tockwell::testing {
 

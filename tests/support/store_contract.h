@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "settings_store.h"
+#include "core/settings_store.h"
 
 namespace tockwell::testing {
 

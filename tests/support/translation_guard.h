@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "translation.h"
+#include "core/translation.h"
 
 namespace tockwell::testing {
 

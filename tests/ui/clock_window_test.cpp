@@ -1,4 +1,4 @@
-#include "mfc_tockwell_dlg.h"
+#include "ui/wx/mfc_tockwell_dlg.h"
 
 #include <chrono>
 #include <memory>
@@ -13,18 +13,18 @@
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
 
-#include "about_dlg.h"
-#include "memory_store.h"
-#include "output_devices.h"
-#include "scoped_environment.h"
-#include "settings_dlg.h"
-#include "sound_capture.h"
-#include "test_files.h"
-#include "time_display.h"
-#include "time_zone_guard.h"
-#include "tockwell_error.h"
-#include "ui_test_support.h"
-#include "wx_text.h"
+#include "clock/output_devices.h"
+#include "core/tockwell_error.h"
+#include "tests/outputs/scoped_environment.h"
+#include "tests/outputs/sound_capture.h"
+#include "tests/outputs/test_files.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/time_zone_guard.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/wx/about_dlg.h"
+#include "ui/wx/settings_dlg.h"
+#include "ui/wx/time_display.h"
+#include "ui/wx/wx_text.h"
 
 namespace tockwell::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "settings_dlg.h"
+#include "ui/wx/settings_dlg.h"
 
 #include <cstdint>
 #include <limits>
@@ -10,9 +10,9 @@
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
 
-#include "time_zone_guard.h"
-#include "ui_test_support.h"
-#include "wx_text.h"
+#include "tests/support/time_zone_guard.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/wx/wx_text.h"
 
 namespace tockwell::testing {
 namespace {

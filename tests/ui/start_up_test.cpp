@@ -8,7 +8,7 @@
 #include <wx/image.h>
 #include <wx/uilocale.h>
 
-#include "window_icons.h"
+#include "ui/wx/window_icons.h"
 
 namespace tockwell::testing {
 namespace {

@@ -14,16 +14,16 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
-#include "about_dlg.h"
-#include "error_box.h"
-#include "memory_store.h"
-#include "mfc_tockwell_dlg.h"
-#include "settings_dlg.h"
-#include "text_format.h"
-#include "time_zone_guard.h"
-#include "translation_guard.h"
-#include "ui_test_support.h"
-#include "wx_text.h"
+#include "core/text_format.h"
+#include "tests/support/memory_store.h"
+#include "tests/support/time_zone_guard.h"
+#include "tests/support/translation_guard.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/wx/about_dlg.h"
+#include "ui/wx/error_box.h"
+#include "ui/wx/mfc_tockwell_dlg.h"
+#include "ui/wx/settings_dlg.h"
+#include "ui/wx/wx_text.h"
 
 namespace tockwell::testing {
 namespace {

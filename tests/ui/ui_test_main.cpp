@@ -7,7 +7,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "mfc_tockwell_app.h"
+#include "app/linux/mfc_tockwell_app.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cwchar>
 #include <string>
 
-#include "alarm_player.h"
+#include "outputs/alarm_player.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "program_arguments.h"
+#include "app/win32/program_arguments.h"
 
 namespace tockwell {
 namespace {

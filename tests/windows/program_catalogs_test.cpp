@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "display_languages.h"
-#include "resource_catalogs.h"
-#include "translation_guard.h"
-#include "translator.h"
+#include "core/translator.h"
+#include "platform/languages/display_languages.h"
+#include "platform/languages/resource_catalogs.h"
+#include "tests/support/translation_guard.h"
 
 namespace tockwell::testing {
 namespace {

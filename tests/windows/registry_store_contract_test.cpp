@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "registry_store.h"
-#include "store_contract.h"
+#include "platform/store/registry_store.h"
+#include "tests/support/store_contract.h"
 
 namespace tockwell::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "registry_store.h"
+#include "platform/store/registry_store.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "alarm_settings.h"
-#include "local_time.h"
-#include "registry_layout.h"
+#include "core/alarm_settings.h"
+#include "core/local_time.h"
+#include "core/registry_layout.h"
 
 namespace tockwell {
 namespace {

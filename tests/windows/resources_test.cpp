@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "resource.h"
+#include "res/resource.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "local_time.h"
+#include "core/local_time.h"
 
 // Runs with the process started in Europe/Prague (TZ on the Unix side, which Wine turns into
 // the Windows time zone): the way Windows users have it, with no TZ for the C runtime.

@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "alarm_task.h"
-#include "execution_state_hold.h"
-#include "run_key_login_start.h"
-#include "system_requests.h"
-#include "task_scheduler.h"
-#include "task_scheduler_wake_timer.h"
-#include "text.h"
-#include "tockwell_error.h"
+#include "core/text.h"
+#include "core/tockwell_error.h"
+#include "platform/system/alarm_task.h"
+#include "platform/system/execution_state_hold.h"
+#include "platform/system/run_key_login_start.h"
+#include "platform/system/system_requests.h"
+#include "platform/system/task_scheduler.h"
+#include "platform/system/task_scheduler_wake_timer.h"
 
 namespace tockwell {
 namespace {

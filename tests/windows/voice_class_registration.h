@@ -3,7 +3,7 @@
 #include <objbase.h>
 #include <sapi.h>
 
-#include "recording_voice.h"
+#include "tests/windows/recording_voice.h"
 
 namespace tockwell::testing {
 

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "recording_voice.h"
-#include "tockwell_error.h"
-#include "voice_announcer.h"
-#include "voice_class_registration.h"
+#include "core/tockwell_error.h"
+#include "outputs/voice_announcer.h"
+#include "tests/windows/recording_voice.h"
+#include "tests/windows/voice_class_registration.h"
 
 namespace tockwell {
 namespace {

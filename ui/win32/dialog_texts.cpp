@@ -1,11 +1,11 @@
-#include "dialog_texts.h"
+#include "ui/win32/dialog_texts.h"
 
 #include <string>
 
-#include "template_texts.h"
-#include "text_format.h"
-#include "version_texts.h"
-#include "wide_text.h"
+#include "core/text_format.h"
+#include "res/version_texts.h"
+#include "ui/win32/template_texts.h"
+#include "ui/win32/wide_text.h"
 
 namespace tockwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "dots_per_inch.h"
+#include "ui/win32/dots_per_inch.h"
 
 namespace tockwell {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "resource.h"
-#include "translation.h"
+#include "core/translation.h"
+#include "res/resource.h"
 
 namespace tockwell {
 

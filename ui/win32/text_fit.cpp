@@ -1,12 +1,12 @@
-#include "text_fit.h"
+#include "ui/win32/text_fit.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "dialog_texts.h"
-#include "dots_per_inch.h"
+#include "ui/win32/dialog_texts.h"
+#include "ui/win32/dots_per_inch.h"
 
 namespace tockwell {
 namespace {

@@ -1,17 +1,17 @@
-#include "about_dlg.h"
+#include "ui/wx/about_dlg.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "dialog_units.h"
-#include "plain_text.h"
-#include "text_format.h"
-#include "tockwell_version.h"
-#include "translation.h"
-#include "window_icons.h"
-#include "wx_text.h"
+#include "core/text_format.h"
+#include "core/translation.h"
+#include "ui/wx/dialog_units.h"
+#include "ui/wx/plain_text.h"
+#include "ui/wx/tockwell_version.h"
+#include "ui/wx/window_icons.h"
+#include "ui/wx/wx_text.h"
 
 namespace tockwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "accessibility.h"
+#include "ui/wx/accessibility.h"
 
 #include <gtk/gtk.h>
 

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   }
   std::ostringstream source;
   source << "// Generated from res/icons by decode_icons; do not edit.\n"
-         << "#include \"embedded_icons.h\"\n\nnamespace tockwell {\nnamespace {\n\n"
+         << "#include \"ui/wx/embedded_icons.h\"\n\nnamespace tockwell {\nnamespace {\n\n"
          << arrays.str();
   if (argc == 2) {
     source << "}  // namespace\n\nstd::span<const EmbeddedImage> EmbeddedIconImages() { return {}; "

@@ -1,10 +1,10 @@
-#include "desktop_notifications.h"
+#include "ui/wx/desktop_notifications.h"
 
 #include <gio/gio.h>
 
 #include <cstring>
 
-#include "bus_flush.h"
+#include "platform/glib/bus_flush.h"
 
 namespace tockwell {
 namespace {

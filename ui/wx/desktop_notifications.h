@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "glib_pointers.h"
+#include "platform/glib/glib_pointers.h"
 
 typedef struct _GCancellable GCancellable;
 typedef struct _GDBusConnection GDBusConnection;

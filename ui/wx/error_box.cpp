@@ -1,4 +1,4 @@
-#include "error_box.h"
+#include "ui/wx/error_box.h"
 
 #include <exception>
 #include <new>
@@ -7,10 +7,10 @@
 // The generic box needs the declarations of the native one first.
 #include <wx/generic/msgdlgg.h>
 
-#include "accessibility.h"
-#include "tockwell_error.h"
-#include "translation.h"
-#include "wx_text.h"
+#include "core/tockwell_error.h"
+#include "core/translation.h"
+#include "ui/wx/accessibility.h"
+#include "ui/wx/wx_text.h"
 
 namespace tockwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "mfc_tockwell_dlg.h"
+#include "ui/wx/mfc_tockwell_dlg.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,17 +10,17 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
-#include "about_dlg.h"
-#include "dialog_units.h"
-#include "error_box.h"
-#include "popup_menu.h"
-#include "settings_dlg.h"
-#include "text_format.h"
-#include "time_display.h"
-#include "tockwell_version.h"
-#include "translation.h"
-#include "window_icons.h"
-#include "wx_text.h"
+#include "core/text_format.h"
+#include "core/translation.h"
+#include "ui/wx/about_dlg.h"
+#include "ui/wx/dialog_units.h"
+#include "ui/wx/error_box.h"
+#include "ui/wx/popup_menu.h"
+#include "ui/wx/settings_dlg.h"
+#include "ui/wx/time_display.h"
+#include "ui/wx/tockwell_version.h"
+#include "ui/wx/window_icons.h"
+#include "ui/wx/wx_text.h"
 
 namespace tockwell {
 namespace {

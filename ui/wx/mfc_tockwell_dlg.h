@@ -7,11 +7,11 @@
 #include <wx/iconbndl.h>
 #include <wx/timer.h>
 
-#include "alarm_clock.h"
-#include "clock_services.h"
-#include "clock_view.h"
-#include "deferred_modal.h"
-#include "desktop_notifications.h"
+#include "clock/alarm_clock.h"
+#include "clock/clock_services.h"
+#include "clock/clock_view.h"
+#include "ui/wx/deferred_modal.h"
+#include "ui/wx/desktop_notifications.h"
 
 class wxMenu;
 

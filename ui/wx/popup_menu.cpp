@@ -1,4 +1,4 @@
-#include "popup_menu.h"
+#include "ui/wx/popup_menu.h"
 
 #include <wx/menu.h>
 

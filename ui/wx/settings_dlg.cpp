@@ -1,4 +1,4 @@
-#include "settings_dlg.h"
+#include "ui/wx/settings_dlg.h"
 
 #include <cstdint>
 
@@ -11,12 +11,12 @@
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
 
-#include "accessibility.h"
-#include "dialog_units.h"
-#include "error_box.h"
-#include "settings_rules.h"
-#include "translation.h"
-#include "wx_text.h"
+#include "clock/settings_rules.h"
+#include "core/translation.h"
+#include "ui/wx/accessibility.h"
+#include "ui/wx/dialog_units.h"
+#include "ui/wx/error_box.h"
+#include "ui/wx/wx_text.h"
 
 namespace tockwell {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <wx/dialog.h>
 
-#include "alarm_settings.h"
-#include "deferred_modal.h"
-#include "local_time.h"
+#include "core/alarm_settings.h"
+#include "core/local_time.h"
+#include "ui/wx/deferred_modal.h"
 
 class wxCheckBox;
 class wxTextCtrl;

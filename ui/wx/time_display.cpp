@@ -1,4 +1,4 @@
-#include "time_display.h"
+#include "ui/wx/time_display.h"
 
 #include <gtk/gtk.h>
 

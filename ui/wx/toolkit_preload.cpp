@@ -1,4 +1,4 @@
-#include "toolkit_preload.h"
+#include "ui/wx/toolkit_preload.h"
 
 #include <gtk/gtk.h>
 #include <pango/pangofc-fontmap.h>

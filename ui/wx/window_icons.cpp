@@ -1,4 +1,4 @@
-#include "window_icons.h"
+#include "ui/wx/window_icons.h"
 
 #include <gtk/gtk.h>
 
@@ -6,7 +6,7 @@
 
 #include <wx/image.h>
 
-#include "embedded_icons.h"
+#include "ui/wx/embedded_icons.h"
 
 namespace tockwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "wx_text.h"
+#include "ui/wx/wx_text.h"
 
 namespace tockwell {
 namespace {

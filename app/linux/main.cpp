@@ -1,0 +1,3 @@
+#include "app/linux/mfc_tockwell_app.h"
+
+wxIMPLEMENT_APP(tockwell::CMFCTockwellApp);

@@ -1,0 +1,188 @@
+#include "app/linux/mfc_tockwell_app.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+
+#include <wx/log.h>
+#include <wx/uilocale.h>
+
+#include "app/linux/single_instance_dbus.h"
+#include "app/linux/termination_signals.h"
+#include "clock/output_devices.h"
+#include "core/alarm_settings.h"
+#include "core/local_time.h"
+#include "core/system_start.h"
+#include "core/translation.h"
+#include "platform/languages/program_catalogs.h"
+#include "platform/store/sqlite_store.h"
+#include "platform/system/system_requests.h"
+#include "ui/wx/error_box.h"
+#include "ui/wx/mfc_tockwell_dlg.h"
+#include "ui/wx/toolkit_preload.h"
+
+namespace tockwell {
+namespace {
+
+// A failed toolkit check is a bug to report on stderr, not a box that a user cannot answer.
+void PrintAssertion(const wxString& file, int line, const wxString& function,
+                    const wxString& condition, const wxString& message) {
+  std::fprintf(stderr, "MFCTockwell: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+               function.utf8_str().data(), condition.utf8_str().data(), message.utf8_str().data());
+}
+
+}  // namespace
+
+CMFCTockwellApp::CMFCTockwellApp()
+    : dialogs_([this] {
+        // A later dialog may come up at the same address, so the mark goes with every close.
+        cancelling_ = nullptr;
+        if (terminating_) {
+          CallAfter(&CMFCTockwellApp::ContinueTermination);
+        }
+      }) {
+#ifdef __WXGTK__
+  // The clock draws nothing with OpenGL, yet GDK's probe for it at start loads the whole GL
+  // stack: a tenth of a second before the window shows and 11 MB of private memory for as long
+  // as the clock runs. Read when the toolkit starts, after this; a user's own choice stands.
+  ::setenv("GDK_GL", "disable", 0);
+#endif
+  // Before the toolkit starts and takes it.
+  launch_token_ = TakeLaunchToken();
+  Bind(wxEVT_QUERY_END_SESSION, &CMFCTockwellApp::OnEndSession, this);
+  Bind(wxEVT_END_SESSION, &CMFCTockwellApp::OnEndSession, this);
+}
+
+bool CMFCTockwellApp::OnInit() {
+  // Before the first window, and before any thread that may read it.
+  SetProcessTranslator(UserTranslator());
+  SetAppName(kApplicationName);
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  wxSetAssertHandler(PrintAssertion);
+  for (int at = 1; at < argc; ++at) {
+    const std::string argument = argv[at].utf8_string();
+    const auto value_of = [&](std::string_view option) -> std::optional<std::string_view> {
+      if (argument.size() <= option.size() || !argument.starts_with(option) ||
+          argument[option.size()] != '=') {
+        return std::nullopt;
+      }
+      return std::string_view(argument).substr(option.size() + 1);
+    };
+    if (argument == kAlarmOption) {
+      started_for_alarm_ = true;
+    } else if (const auto alarm = value_of(kAlarmOption)) {
+      started_for_alarm_ = true;
+      if (const std::optional<TimePoint> ring_at = StartInstantOf(*alarm)) {
+        started_for_ = SystemStart{SystemStart::Ring::kAlarm, *ring_at};
+      }
+    } else if (const auto snooze = value_of(kSnoozeOption)) {
+      started_for_alarm_ = true;
+      if (const std::optional<TimePoint> ring_at = StartInstantOf(*snooze)) {
+        started_for_ = SystemStart{SystemStart::Ring::kSnooze, *ring_at};
+      }
+    }
+  }
+  dialogs_.Register();
+  return true;
+}
+
+int CMFCTockwellApp::OnRun() {
+  try {
+    // Begun once the toolkit has started, never beside its start: a thread of GLib's or
+    // fontconfig's that reads the environment while GTK sets up the process's environment and
+    // locale can crash it, so neither may change from here on. The fonts are read and the bus
+    // answers while the theme is read.
+    StartReadingFonts();
+    ClaimSingleInstance();
+    LoadDesktopTheme();
+    if (instance_->role() == SingleInstance::Role::kSecond) {
+      FinishReadingFonts();
+      // The running clock rings the alarm itself; raising it at night would only startle.
+      if (started_for_alarm_) {
+        return 0;
+      }
+      return instance_->ActivateFirst(launch_token_) ? 0 : 1;
+    }
+    SqliteStore store(DefaultRegistryPath());
+    SystemCalendar calendar;
+    EnsureStoredDefaults(store);
+    // Outlives the window, whose destruction saves: a second signal then must not kill the
+    // process halfway through the save.
+    const TerminationSignals signals([this] { RequestTermination(); });
+    CMFCTockwellDlg window(ClockServices{.store = store,
+                                         .calendar = calendar,
+                                         .open_voice = OpenSpeechServiceVoice,
+                                         .open_sound = OpenAlarmPlayer,
+                                         .open_wake_timer = OpenSystemWakeTimer,
+                                         .open_awake_hold = OpenSystemAwakeHold,
+                                         .open_login_start = OpenSystemLoginStart,
+                                         .started_for = started_for_});
+    main_window_ = &window;
+    SetTopWindow(&window);
+    window.ShowModal();
+    main_window_ = nullptr;
+    SetTopWindow(nullptr);
+    instance_.reset();
+    return 0;
+  } catch (...) {
+    main_window_ = nullptr;
+    instance_.reset();
+    ReportCurrentException();
+    return 1;
+  }
+}
+
+void CMFCTockwellApp::ClaimSingleInstance() {
+  instance_.emplace([this](const std::string& activation_token) {
+    if (main_window_ != nullptr) {
+      main_window_->BringToFront(activation_token);
+    }
+  });
+}
+
+// The first window asks for the layout direction, and wxWidgets finds it by building its table
+// of every language it knows: 12 million instructions, 3 to 4 ms before the window shows. The
+// C locale, which the clock runs in unless a catalog chose another, is left to right in that
+// table; any other locale gets the toolkit's own answer.
+wxLayoutDirection CMFCTockwellApp::GetLayoutDirection() const {
+  const wxString locale = wxUILocale::GetCurrent().GetName();
+  if (locale == "C" || locale == "POSIX" || locale.StartsWith("C.")) {
+    return wxLayout_LeftToRight;
+  }
+  return wxApp::GetLayoutDirection();
+}
+
+bool CMFCTockwellApp::OnExceptionInMainLoop() {
+  ReportCurrentException();
+  return true;
+}
+
+void CMFCTockwellApp::RequestTermination() {
+  terminating_ = true;
+  ContinueTermination();
+}
+
+void CMFCTockwellApp::ContinueTermination() {
+  if (!terminating_) {
+    return;
+  }
+  // After the window's run has ended, only a box shown while it saves can still be open.
+  wxDialog* innermost = dialogs_.Innermost();
+  if (innermost != nullptr && innermost != main_window_) {
+    // Its closing calls back here for the next one out.
+    if (innermost != cancelling_) {
+      cancelling_ = innermost;
+      CancelModalDialog(innermost);
+    }
+    return;
+  }
+  if (main_window_ != nullptr) {
+    main_window_->RequestExit();
+  }
+}
+
+void CMFCTockwellApp::OnEndSession(wxCloseEvent&) {
+  RequestTermination();
+}
+
+}  // namespace tockwell

@@ -1,3 +1,0 @@
-#include "mfc_tockwell_app.h"
-
-wxIMPLEMENT_APP(tockwell::CMFCTockwellApp);

@@ -1,9 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "private_bus.h"
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  ::testing::AddGlobalTestEnvironment(new tockwell::testing::PrivateSessionBus);
-  return RUN_ALL_TESTS();
-}

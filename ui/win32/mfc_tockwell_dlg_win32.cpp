@@ -1,0 +1,334 @@
+#include "ui/win32/mfc_tockwell_dlg_win32.h"
+
+#include <chrono>
+#include <utility>
+
+#include "platform/system/session_clock.h"
+#include "res/resource.h"
+#include "ui/win32/about_dlg_win32.h"
+#include "ui/win32/dialog_texts.h"
+#include "ui/win32/dots_per_inch.h"
+#include "ui/win32/error_box_win32.h"
+#include "ui/win32/settings_dlg_win32.h"
+#include "ui/win32/text_fit.h"
+#include "ui/win32/wide_text.h"
+
+namespace tockwell {
+namespace {
+
+constexpr int kDisplayTenthsOfPoint = 400;
+
+HICON LoadProgramIcon(int metric_width, int metric_height) {
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
+                                       IMAGE_ICON, GetSystemMetrics(metric_width),
+                                       GetSystemMetrics(metric_height), LR_DEFAULTCOLOR));
+}
+
+UINT Milliseconds(std::chrono::milliseconds delay) {
+  return static_cast<UINT>(delay.count() > 0 ? delay.count() : USER_TIMER_MINIMUM);
+}
+
+}  // namespace
+
+CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
+    : clock_(std::move(services), *this),
+      big_icon_(LoadProgramIcon(SM_CXICON, SM_CYICON)),
+      small_icon_(LoadProgramIcon(SM_CXSMICON, SM_CYSMICON)) {}
+
+CMFCTockwellDlg::~CMFCTockwellDlg() = default;
+
+INT_PTR CMFCTockwellDlg::DoModal() {
+  return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MFCTOCKWELL_DIALOG),
+                         nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK CMFCTockwellDlg::DialogProc(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(window, DWLP_USER, lparam);
+    reinterpret_cast<CMFCTockwellDlg*>(lparam)->window_ = window;
+  }
+  auto* self = reinterpret_cast<CMFCTockwellDlg*>(GetWindowLongPtrW(window, DWLP_USER));
+  if (self == nullptr) {
+    return FALSE;
+  }
+  // Nothing may unwind through the system's dialog manager: a failing handler is reported and
+  // the window goes on, and the next tick comes as usual.
+  try {
+    return self->HandleMessage(message, wparam, lparam);
+  } catch (...) {
+    ReportCurrentException(window);
+    return TRUE;
+  }
+}
+
+INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == SessionClockMessage() && message != 0) {
+    // A start for the alarm learns only that this clock runs: it rings the alarm itself.
+    if (static_cast<SessionClockRequest>(wparam) == SessionClockRequest::kComeForward) {
+      ComeForward();
+    }
+    SetWindowLongPtrW(window_, DWLP_MSGRESULT, kClockAnswered);
+    return TRUE;
+  }
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInitDialog();
+      return TRUE;  // the focus goes to the first tab stop, "Settings"
+    case WM_TIMER:
+      if (wparam != kTickTimer) {
+        return FALSE;
+      }
+      OnTimer();
+      return TRUE;
+    case WM_COMMAND:
+      if (HIWORD(wparam) != BN_CLICKED) {
+        return FALSE;
+      }
+      switch (LOWORD(wparam)) {
+        case IDOK:
+          OnSettingsClicked();
+          return TRUE;
+        case IDC_STOP_SOUND:
+          OnStopSoundClicked();
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(window_, IDCANCEL);
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    case WM_SYSCOMMAND:
+      return OnSysCommand(wparam) ? TRUE : FALSE;
+    case WM_INITMENUPOPUP:
+      // The window menu, about to open: the system's list of programs started at log-in may
+      // have changed elsewhere.
+      if (HIWORD(lparam) != 0) {
+        UpdateMenuEntries();
+      }
+      return FALSE;
+    case WM_PAINT:
+      if (!IsIconic(window_)) {
+        return FALSE;
+      }
+      OnPaint();
+      return TRUE;
+    case WM_QUERYDRAGICON:
+      return reinterpret_cast<INT_PTR>(big_icon_.get());
+    case WM_QUERYENDSESSION:
+      SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam) {
+        OnEndSession();
+      }
+      return TRUE;
+    case WM_DESTROY:
+      OnDestroy();
+      return TRUE;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void CMFCTockwellDlg::OnInitDialog() {
+  SetPropW(window_, kClockWindowProperty, window_);
+  AddMenuEntries();
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
+  // The window takes its size before a box that the settings' load may show comes over it.
+  ShowTemplateTexts(window_, IDD_MFCTOCKWELL_DIALOG);
+  SetDisplayFont(DotsPerInchOf(window_));
+  FitControlsToTexts(window_);
+  clock_.Initialise();
+  // The first tick comes as soon as the window shows; each tick then arms the timer for just
+  // after the next whole second.
+  SetTimer(window_, kTickTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void CMFCTockwellDlg::AddMenuEntries() {
+  HMENU menu = GetSystemMenu(window_, FALSE);
+  if (menu == nullptr) {
+    return;
+  }
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  for (const WindowMenu::Entry& entry : clock_.menu().Entries()) {
+    AppendMenuW(menu,
+                MF_STRING | (entry.enabled ? MF_ENABLED : MF_GRAYED) |
+                    (entry.checked.value_or(false) ? MF_CHECKED : MF_UNCHECKED),
+                static_cast<UINT_PTR>(entry.id), ToWide(entry.label).c_str());
+  }
+}
+
+void CMFCTockwellDlg::UpdateMenuEntries() {
+  HMENU menu = window_ != nullptr ? GetSystemMenu(window_, FALSE) : nullptr;
+  if (menu == nullptr) {
+    return;
+  }
+  for (const WindowMenu::Entry& entry : clock_.menu().Entries()) {
+    EnableMenuItem(menu, entry.id, MF_BYCOMMAND | (entry.enabled ? MF_ENABLED : MF_GRAYED));
+    if (entry.checked) {
+      CheckMenuItem(menu, entry.id, MF_BYCOMMAND | (*entry.checked ? MF_CHECKED : MF_UNCHECKED));
+    }
+  }
+}
+
+// 40 points on the window's monitor: the pixel height nearest to its dots per inch times 40/72.
+void CMFCTockwellDlg::SetDisplayFont(int dots_per_inch) {
+  const int height = MulDiv(dots_per_inch, kDisplayTenthsOfPoint, 720);
+  Font font(CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, L"Arial"));
+  if (!font) {
+    return;
+  }
+  // The display lets go of the old font before it is deleted.
+  SendDlgItemMessageW(window_, IDC_TIME_DISPLAY, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()),
+                      TRUE);
+  display_font_ = std::move(font);
+}
+
+// Moved to a monitor of another scale: Windows has scaled the dialog's controls and suggests the
+// window's new rectangle; only the display's own font is the window's to make again.
+void CMFCTockwellDlg::OnDpiChanged(int dots_per_inch, const RECT& suggested) {
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetDisplayFont(dots_per_inch);
+  // The texts were measured at the old scale, where a translation may have fitted by a pixel.
+  FitControlsToTexts(window_);
+}
+
+// Armed again before the tick runs, so that a box the tick opens keeps the clock going: its
+// modal loop dispatches this timer, and the tick inside it runs as any other.
+void CMFCTockwellDlg::OnTimer() {
+  SetTimer(window_, kTickTimer, Milliseconds(clock_.NextTickDelay()), nullptr);
+  clock_.Tick();
+}
+
+void CMFCTockwellDlg::OnSettingsClicked() {
+  CSettingsDlg dialog(clock_.settings(), clock_.calendar());
+  if (dialog.DoModal(window_) == IDOK) {
+    clock_.AcceptSettings(dialog.settings());
+  }
+}
+
+void CMFCTockwellDlg::OnStopSoundClicked() {
+  clock_.StopSound();
+}
+
+// The system keeps the command's low four bits.
+bool CMFCTockwellDlg::OnSysCommand(WPARAM command) {
+  return clock_.menu().Choose(static_cast<int>(command & 0xFFF0));
+}
+
+void CMFCTockwellDlg::OnPaint() {
+  PAINTSTRUCT paint{};
+  HDC context = BeginPaint(window_, &paint);
+  SendMessageW(window_, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(context), 0);
+  const int icon_width = GetSystemMetrics(SM_CXICON);
+  const int icon_height = GetSystemMetrics(SM_CYICON);
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int x = (client.right - client.left - icon_width + 1) / 2;
+  const int y = (client.bottom - client.top - icon_height + 1) / 2;
+  DrawIcon(context, x, y, big_icon_.get());
+  EndPaint(window_, &paint);
+}
+
+// Windows may end the process as soon as this returns, so the settings are saved here; the
+// quit message then unwinds every modal loop, the boxes over this window first.
+void CMFCTockwellDlg::OnEndSession() {
+  session_ending_ = true;
+  KillTimer(window_, kTickTimer);
+  clock_.Close();
+  PostQuitMessage(0);
+}
+
+void CMFCTockwellDlg::OnDestroy() {
+  RemovePropW(window_, kClockWindowProperty);
+  KillTimer(window_, kTickTimer);
+  // A failed save is reported in a box of its own: this window is on its way out.
+  window_ = nullptr;
+  clock_.Close();
+  display_font_.reset();
+}
+
+void CMFCTockwellDlg::ShowTime(const std::u16string& text) {
+  if (text == time_text_ || window_ == nullptr) {
+    return;
+  }
+  time_text_ = text;
+  SetDlgItemTextW(window_, IDC_TIME_DISPLAY, ToWide(time_text_).c_str());
+}
+
+void CMFCTockwellDlg::ShowError(const std::u16string& message) {
+  ShowErrorBox(window_, ToWide(message));
+}
+
+// A ringing alarm is no use behind other windows or in the task bar: the window comes back and
+// its task-bar button flashes until the sound stops.
+void CMFCTockwellDlg::AlarmStarted() {
+  BringToFront();
+  FLASHWINFO flash{sizeof(FLASHWINFO), window_, FLASHW_ALL | FLASHW_TIMER, 0, 0};
+  FlashWindowEx(&flash);
+}
+
+void CMFCTockwellDlg::AlarmStopped() {
+  FLASHWINFO flash{sizeof(FLASHWINFO), window_, FLASHW_STOP, 0, 0};
+  FlashWindowEx(&flash);
+}
+
+void CMFCTockwellDlg::ShowCannotWake(const std::u16string& message) {
+  MessageBoxW(window_, ToWide(message).c_str(), kApplicationName, MB_OK | MB_ICONWARNING);
+}
+
+// Told at a close the user made, once (the engine closes once). Never while the session ends:
+// a box would hold up the log-out or the shutdown, which nothing may.
+void CMFCTockwellDlg::ShowAlarmNotHeld(const std::u16string& message) {
+  if (session_ending_) {
+    return;
+  }
+  MessageBoxW(window_, ToWide(message).c_str(), kApplicationName, MB_OK | MB_ICONWARNING);
+}
+
+// Windows shows no notice of a snooze: the window menu's entry and the next ring say it.
+void CMFCTockwellDlg::SnoozeChanged(const std::optional<LocalTimeFields>&) {}
+
+void CMFCTockwellDlg::ShowAbout() {
+  CAboutDlg about;
+  about.DoModal(window_);
+}
+
+void CMFCTockwellDlg::MenuChanged() {
+  UpdateMenuEntries();
+}
+
+void CMFCTockwellDlg::ShowMissedAlarm(const std::u16string& message) {
+  BringToFront();
+  ShowError(message);
+}
+
+// Another start of the clock asked for this window. Windows may refuse the foreground to a
+// process in the background; the task-bar button then flashes until the user comes to it.
+void CMFCTockwellDlg::ComeForward() {
+  if (IsIconic(window_)) {
+    ShowWindow(window_, SW_RESTORE);
+  }
+  // A dialog open over the window is what the user comes back to.
+  if (!SetForegroundWindow(GetLastActivePopup(window_))) {
+    FLASHWINFO flash{sizeof(FLASHWINFO), window_, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+    FlashWindowEx(&flash);
+  }
+}
+
+void CMFCTockwellDlg::BringToFront() {
+  if (IsIconic(window_)) {
+    ShowWindow(window_, SW_RESTORE);
+  }
+  SetForegroundWindow(window_);
+}
+
+}  // namespace tockwell

@@ -175,8 +175,12 @@ void AlarmClock::FollowWakeRequests(TimePoint instant, const AlarmSchedule& sche
 }
 
 void AlarmClock::TakeUpTheStart() {
-  // A loaded log-in can take seconds from the process's start to the window's first tick.
-  if (services_.process_started) {
+  // A loaded log-in can take seconds from the process's start to the window's first tick. A start
+  // that the wall clock puts in the future, or longer ago than any start takes, is a clock
+  // stepped since.
+  const TimePoint now = WholeSeconds(services_.wall_clock());
+  if (services_.process_started && *services_.process_started <= now &&
+      now - *services_.process_started <= kLateAlarmLimit.count()) {
     last_seen_second_ = *services_.process_started - 1;
   }
   if (!services_.started_for) {
@@ -191,7 +195,7 @@ void AlarmClock::TakeUpTheStart() {
   // tick rings the alarm late or reports it missed. The schedule, not the request, says which
   // ring that is: one it no longer gives (the zone or the settings changed since) rings nothing.
   const TimePoint asked_for = start.ring_at - kWakeLead.count();
-  if (asked_for < last_seen_second_.value_or(WholeSeconds(services_.wall_clock()))) {
+  if (asked_for < last_seen_second_.value_or(now)) {
     last_seen_second_ = asked_for;
   }
 }

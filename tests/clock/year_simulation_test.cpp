@@ -747,6 +747,9 @@ void YearSimulation::CloseAndRestart(TimePoint at) {
     restart = std::max(at + 1, story_.request_start) +
               (Chance(0.3) ? static_cast<TimePoint>(Below(1800)) : 0);
     started_for = request;
+  } else if (request && Chance(0.5)) {
+    // The user logs in just before the ring the system was asked for, and the log-in is slow.
+    restart = std::max(at + 1, request->ring_at - static_cast<TimePoint>(Below(8)));
   }
   story_.Tell("Restart" + std::string(started_for ? " by the system" : ""));
   ticks_.clear();

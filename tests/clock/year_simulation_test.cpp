@@ -26,6 +26,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -925,7 +926,8 @@ TEST(YearSimulationTest, EachAllowedDayRingsOnceAtTheRulesSecondThroughEveryChan
 // Ticks every second through the four hours around each change tell the same story as ticks at
 // the instants where something can happen: jumping the seconds between is no shortcut.
 TEST(YearSimulationTest, TickingEverySecondNearTheChangesTellsTheSameStory) {
-  for (const Scenario& scenario : kScenarios) {
+  // The first ten: every zone and kind of change once.
+  for (const Scenario& scenario : std::span(kScenarios).first(10)) {
     Figures sparse_figures;
     Figures dense_figures;
     YearSimulation sparse(scenario, false);

@@ -298,7 +298,6 @@ TEST_F(AlarmClockWakeTest, AClockStartedForARingRingsItLateOrReportsItMissed) {
 // true next ring at once.
 TEST_F(AlarmClockWakeTest, AStartForARingTheScheduleNoLongerGivesRingsNothingAndAsksAgain) {
   const TimePoint prague_ring = Local(7, 0, 0);
-  const TimePoint new_york_ring = 1797249600;  // 2026-12-14 07:00 EST, 12:00 UTC
   const struct {
     const char* name;
     const char* zone;
@@ -306,7 +305,10 @@ TEST_F(AlarmClockWakeTest, AStartForARingTheScheduleNoLongerGivesRingsNothingAnd
     bool alarm_on;
     std::optional<TimePoint> next;
   } rows[] = {
-      {"moved to New York while closed", "America/New_York", 7, true, new_york_ring},
+#ifndef _WIN32
+      // New York's rules, which only the POSIX C library reads from TZ; 2026-12-14 07:00 EST.
+      {"moved to New York while closed", "America/New_York", 7, true, 1797249600},
+#endif
       {"the alarm moved to 08:00 elsewhere", "Europe/Prague", 8, true, Local(8, 0, 0)},
       {"the alarm switched off elsewhere", "Europe/Prague", 7, false, std::nullopt},
   };

@@ -1,5 +1,6 @@
 #include "clock/alarm_clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -20,6 +21,13 @@ TimePoint WholeSeconds(std::chrono::system_clock::time_point instant) {
 
 bool SameTimeOfDay(const LocalTimeFields& a, const LocalTimeFields& b) {
   return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
+}
+
+// The settings as the tick reads them at a second the schedule rings: the schedule has chosen
+// the day already, by its date, which a ring moved past midnight by a change does not share.
+AlarmSettings RingingOnItsDay(AlarmSettings settings) {
+  settings.days.fill(1);
+  return settings;
 }
 
 // The alarm step of a tick alone, for a second that was not seen: nothing is left to show or say,
@@ -111,7 +119,7 @@ void AlarmClock::Initialise() {
   RememberAlarmTimeOfDay();
   ring_.Open(services_.open_sound());
   running_ = true;
-  TakeUpTheRingStartedFor();
+  TakeUpTheStart();
   if (!loaded_) {
     ShowErrorBox(LoadFailedMessage(loaded.reason));
   }
@@ -128,16 +136,25 @@ bool AlarmClock::Tick() {
   // clock stepped back starts counting again from where it now is.
   const std::optional<TimePoint> last_seen = std::exchange(last_seen_second_, instant);
   FollowSnoozeTimeOfDay();
+  const AlarmSchedule schedule = Schedule();
+  // The schedule names the alarm's seconds; the tick rings at one as it would at its fields. A
+  // second that rang rings again only within its own second, never when the clock comes back.
+  const bool due =
+      schedule.NextAfter(instant - 1) == instant && (!HasRung(instant) || last_seen == instant);
+  if (due) {
+    RememberRung(instant);
+  }
+  const LocalTimeFields now = calendar.FieldsOf(instant);
   bool result = true;
   try {
-    result = RunClockTick(calendar.FieldsOf(instant), calendar.FieldsOf(settings_.alarm_time),
-                          settings_, flags_, *this);
+    result = due ? RunClockTick(now, now, RingingOnItsDay(settings_), flags_, *this)
+                 : RunClockTick(now, LocalTimeFields{}, settings_, flags_, *this);
   } catch (const TockwellError& error) {
     // A voice that fails ends its run, like any error that leaves a handler; the clock goes on.
     ShowErrorOnce(FromUtf8(error.what()));
   }
   if (result && last_seen) {
-    result = CatchUpUnseenSeconds(*last_seen, instant);
+    result = CatchUpUnseenSeconds(*last_seen, instant, schedule);
   }
   if (result) {
     result = RingSnoozeWhenDue(instant);
@@ -146,18 +163,26 @@ bool AlarmClock::Tick() {
     result = ring_.Follow();
   }
   ShowVoiceFailure();
-  FollowWakeRequests(instant);
+  FollowWakeRequests(instant, schedule);
   return result;
 }
 
-void AlarmClock::FollowWakeRequests(TimePoint instant) {
-  wake_.Follow(NextSystemStart(), instant);
+void AlarmClock::FollowWakeRequests(TimePoint instant, const AlarmSchedule& schedule) {
+  wake_.Follow(NextSystemStart(schedule), instant);
   if (std::optional<std::u16string> refusal = wake_.Tick(instant)) {
     InBox([&] { view_.ShowCannotWake(CannotWakeMessage(*refusal)); });
   }
 }
 
-void AlarmClock::TakeUpTheRingStartedFor() {
+void AlarmClock::TakeUpTheStart() {
+  // A loaded log-in can take seconds from the process's start to the window's first tick. A start
+  // that the wall clock puts in the future, or longer ago than any start takes, is a clock
+  // stepped since.
+  const TimePoint now = WholeSeconds(services_.wall_clock());
+  if (services_.process_started && *services_.process_started <= now &&
+      now - *services_.process_started <= kLateAlarmLimit.count()) {
+    last_seen_second_ = *services_.process_started - 1;
+  }
   if (!services_.started_for) {
     return;
   }
@@ -167,9 +192,10 @@ void AlarmClock::TakeUpTheRingStartedFor() {
     return;
   }
   // Started late (the computer woke late, or the start was made up after it was off): the first
-  // tick rings the alarm late or reports it missed.
+  // tick rings the alarm late or reports it missed. The schedule, not the request, says which
+  // ring that is: one it no longer gives (the zone or the settings changed since) rings nothing.
   const TimePoint asked_for = start.ring_at - kWakeLead.count();
-  if (asked_for < WholeSeconds(services_.wall_clock())) {
+  if (asked_for < last_seen_second_.value_or(now)) {
     last_seen_second_ = asked_for;
   }
 }
@@ -200,22 +226,40 @@ void AlarmClock::RememberAlarmTimeOfDay() {
 
 // Seconds between the last tick and this one were not seen: a busy machine, a stopped process,
 // a suspend, or the clock stepped forward.
-bool AlarmClock::CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant) {
+bool AlarmClock::CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant,
+                                      const AlarmSchedule& schedule) {
   if (instant <= last_seen + 1 || Ringing(ring_.phase())) {
     return true;
   }
-  const std::optional<TimePoint> missed =
-      AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_)
-          .LatestWithin(last_seen + 1, instant - 1);
-  if (!missed) {
+  const std::optional<TimePoint> missed = schedule.LatestWithin(last_seen + 1, instant - 1);
+  if (!missed || HasRung(*missed)) {
     return true;
   }
+  RememberRung(*missed);
   const LocalTimeFields alarm = services_.calendar.FieldsOf(*missed);
   if (instant - *missed > kLateAlarmLimit.count()) {
     ShowMissedAlarm(alarm);
     return true;
   }
-  return RingAsAt(*missed, settings_);
+  return RingAsAt(*missed, RingingOnItsDay(settings_));
+}
+
+AlarmSchedule AlarmClock::Schedule() const {
+  return AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_);
+}
+
+bool AlarmClock::HasRung(TimePoint instant) const {
+  return std::find(rung_.begin(), rung_.end(), instant) != rung_.end();
+}
+
+void AlarmClock::RememberRung(TimePoint instant) {
+  if (HasRung(instant)) {
+    return;
+  }
+  if (rung_.size() == kRungKept) {
+    rung_.erase(rung_.begin());
+  }
+  rung_.push_back(instant);
 }
 
 bool AlarmClock::RingAsAt(TimePoint due, const AlarmSettings& settings) {
@@ -376,9 +420,15 @@ std::optional<TimePoint> AlarmClock::NextRing() const {
 }
 
 std::optional<SystemStart> AlarmClock::NextSystemStart() const {
-  const std::optional<TimePoint> alarm =
-      AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_)
-          .NextAfter(WholeSeconds(services_.wall_clock()));
+  return NextSystemStart(Schedule());
+}
+
+std::optional<SystemStart> AlarmClock::NextSystemStart(const AlarmSchedule& schedule) const {
+  std::optional<TimePoint> alarm = schedule.NextAfter(WholeSeconds(services_.wall_clock()));
+  // Ahead of a clock stepped back, a ring that has already rung.
+  while (alarm && HasRung(*alarm)) {
+    alarm = schedule.NextAfter(*alarm);
+  }
   const std::optional<TimePoint> snoozed_until = ring_.snoozed_until();
   if (snoozed_until && (!alarm || *snoozed_until < *alarm)) {
     return SystemStart{SystemStart::Ring::kSnooze, *snoozed_until};

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "clock/alarm_ring.h"
+#include "clock/alarm_schedule.h"
 #include "clock/clock_services.h"
 #include "clock/clock_view.h"
 #include "clock/ring_listener.h"
@@ -97,15 +99,21 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
 
   // The next ring as the system is asked to start the clock for it.
   std::optional<SystemStart> NextSystemStart() const;
+  std::optional<SystemStart> NextSystemStart(const AlarmSchedule& schedule) const;
   void FollowTimeZone(TimePoint instant);
-  // The system started this clock for a ring: a snooze that the clock closed before left with it
+  // The seconds since the process started are unseen, so an alarm among them rings late. When
+  // the system started this clock for a ring: a snooze that the clock closed before left with it
   // rings as if the clock had stayed; for the alarm's own, the seconds since the start the system
-  // was asked for are unseen, so the schedule's ring among them rings late or is reported missed,
-  // and a ring that the schedule no longer gives (the zone or the settings changed since) rings
-  // nothing.
-  void TakeUpTheRingStartedFor();
+  // was asked for are unseen too, so the schedule's ring among them rings late or is reported
+  // missed, and a ring that the schedule no longer gives (the zone or the settings changed since)
+  // rings nothing.
+  void TakeUpTheStart();
   void RememberAlarmTimeOfDay();
-  bool CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant);
+  bool CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant, const AlarmSchedule& schedule);
+  AlarmSchedule Schedule() const;
+  // The alarm's own rings that sounded (or were reported missed), the latest few.
+  bool HasRung(TimePoint instant) const;
+  void RememberRung(TimePoint instant);
   // The tick's alarm step alone, run as at `due`: a late ring, or a snoozed one.
   bool RingAsAt(TimePoint due, const AlarmSettings& settings);
   bool RingSnoozeWhenDue(TimePoint instant);
@@ -113,7 +121,7 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   void FollowSnoozeTimeOfDay();
   void SaveOnClose();
   // Asks the system to wake the computer for the next ring whenever that ring moves.
-  void FollowWakeRequests(TimePoint instant);
+  void FollowWakeRequests(TimePoint instant, const AlarmSchedule& schedule);
   // A failure that the voice reported since the last run, unless an error box is already open.
   void ShowVoiceFailure();
   // A box for a message that may wait: not while another box is open.
@@ -143,6 +151,8 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   bool box_open_ = false;
   // The snoozed instant's local time as the view was last told it.
   LocalTimeFields snooze_shown_;
+  static constexpr std::size_t kRungKept = 16;
+  std::vector<TimePoint> rung_;
   AlarmRing ring_;
 };
 

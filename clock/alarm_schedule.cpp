@@ -1,19 +1,14 @@
 #include "clock/alarm_schedule.h"
 
 #include <algorithm>
-#include <iterator>
 
-#include "core/clock_tick.h"
+#include "core/clock_changes.h"
 
 namespace tockwell {
 namespace {
 
-// A week and a day meet every weekday once, whichever part of today is left.
-constexpr int kDaysSearched = 8;
-
-// How far the two showings of a repeated time lie apart, or a conversion's pick from the second
-// it was asked for: an hour, or half an hour where the change is half an hour.
-constexpr TimePoint kClockChangeShifts[] = {-3600, -1800, 0, 1800, 3600};
+// Two weeks and a day meet every weekday, even past a skipped date.
+constexpr int kDaysSearched = 15;
 
 }  // namespace
 
@@ -22,25 +17,30 @@ AlarmSchedule::AlarmSchedule(const LocalCalendar& calendar, const AlarmSettings&
     : calendar_(calendar), settings_(settings), time_of_day_(time_of_day) {}
 
 bool AlarmSchedule::Rings() const {
-  return settings_.alarm_on == 1 && time_of_day_.hour >= 0;
+  return settings_.alarm_on == 1 && time_of_day_.hour >= 0 &&
+         std::find(settings_.days.begin(), settings_.days.end(), 1) != settings_.days.end();
 }
 
-std::vector<TimePoint> AlarmSchedule::SecondsOn(const LocalDateTime& day) const {
-  std::vector<TimePoint> seconds;
-  const std::optional<TimePoint> converted = calendar_.ToTimePoint(
-      {day.year, day.month, day.day, time_of_day_.hour, time_of_day_.minute, time_of_day_.second});
-  if (!converted) {
-    return seconds;
+std::optional<TimePoint> AlarmSchedule::RingOn(const LocalDateTime& date) const {
+  // days is Monday first; the weekday counts from Sunday.
+  if (!Rings() || settings_.days[(CivilWeekday(date) + 6) % 7] != 1) {
+    return std::nullopt;
   }
-  // The conversion picks one showing of a repeated time, and some second near a skipped one:
-  // the seconds around it that show the alarm's time of day are the ones that ring.
-  for (const TimePoint shift : kClockChangeShifts) {
-    const TimePoint candidate = *converted + shift;
-    if (IsAlarmSecond(calendar_.FieldsOf(candidate), time_of_day_, settings_)) {
-      seconds.push_back(candidate);
+  const TimePoint day = CivilSeconds({date.year, date.month, date.day, 0, 0, 0});
+  for (const auto& [found_day, ring] : rings_found_) {
+    if (found_day == day) {
+      return ring;
     }
   }
-  return seconds;
+  const std::optional<LocalInstant> found =
+      FindLocalInstant(calendar_, {date.year, date.month, date.day, time_of_day_.hour,
+                                   time_of_day_.minute, time_of_day_.second});
+  std::optional<TimePoint> ring;
+  if (found && found->kind != LocalInstant::Kind::kDateSkipped) {
+    ring = found->instant;
+  }
+  rings_found_.emplace_back(day, ring);
+  return ring;
 }
 
 std::optional<TimePoint> AlarmSchedule::NextAfter(TimePoint after) const {
@@ -48,12 +48,11 @@ std::optional<TimePoint> AlarmSchedule::NextAfter(TimePoint after) const {
   if (!Rings() || !today) {
     return std::nullopt;
   }
-  for (int ahead = 0; ahead < kDaysSearched; ++ahead) {
-    const std::vector<TimePoint> seconds =
-        SecondsOn({today->year, today->month, today->day + ahead});
-    const auto next = std::upper_bound(seconds.begin(), seconds.end(), after);
-    if (next != seconds.end()) {
-      return *next;
+  // From yesterday: a ring that a change moved forward may come after midnight.
+  for (int ahead = -1; ahead < kDaysSearched; ++ahead) {
+    const std::optional<TimePoint> ring = RingOn({today->year, today->month, today->day + ahead});
+    if (ring && *ring > after) {
+      return ring;
     }
   }
   return std::nullopt;
@@ -65,15 +64,15 @@ std::optional<TimePoint> AlarmSchedule::LatestWithin(TimePoint first, TimePoint 
     return std::nullopt;
   }
   for (int back = 0; back < kDaysSearched; ++back) {
-    const std::vector<TimePoint> seconds =
-        SecondsOn({last_day->year, last_day->month, last_day->day - back});
-    const auto after_last = std::upper_bound(seconds.begin(), seconds.end(), last);
-    if (after_last != seconds.begin() && *std::prev(after_last) >= first) {
-      return *std::prev(after_last);
+    const std::optional<TimePoint> ring =
+        RingOn({last_day->year, last_day->month, last_day->day - back});
+    if (!ring || *ring > last) {
+      continue;
     }
-    if (!seconds.empty() && seconds.front() < first) {
-      break;
+    if (*ring >= first) {
+      return ring;
     }
+    return std::nullopt;
   }
   return std::nullopt;
 }

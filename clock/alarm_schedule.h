@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/alarm_settings.h"
@@ -8,24 +9,28 @@
 
 namespace tockwell {
 
-// The seconds at which the alarm rings: each second that the tick's own rule (IsAlarmSecond)
-// takes for the alarm's. A time of day that a clock change skips
-// never shows, so it never rings; one that a change repeats shows twice and rings at each showing.
+// The instants at which the alarm rings: one on each allowed day, at the alarm's time of day by
+// the rule of FindLocalInstant (a repeated time at its first showing, a skipped one moved forward
+// by the change), none on a day the zone skips. The tick, the catch-up of unseen seconds, the
+// system's start request and the settings all ask this one rule.
 class AlarmSchedule {
  public:
   AlarmSchedule(const LocalCalendar& calendar, const AlarmSettings& settings,
                 const LocalTimeFields& time_of_day);
 
-  // The first such second after `after`; nothing while the alarm is off or no day is allowed.
+  // The ring of the local date of `date` (its time of day is not read); nothing while the alarm
+  // is off, on a day not allowed, and on a date the zone skips.
+  std::optional<TimePoint> RingOn(const LocalDateTime& date) const;
+  // The first ring after `after`; nothing while the alarm is off or no day is allowed.
   std::optional<TimePoint> NextAfter(TimePoint after) const;
-  // The latest such second from `first` to `last`, both included.
+  // The latest ring from `first` to `last`, both included.
   std::optional<TimePoint> LatestWithin(TimePoint first, TimePoint last) const;
 
  private:
-  // The alarm's seconds on the local date of `day`, earliest first: none, one, or two.
-  std::vector<TimePoint> SecondsOn(const LocalDateTime& day) const;
   bool Rings() const;
 
+  // The rings of the dates asked so far: a tick asks of the same few days several times.
+  mutable std::vector<std::pair<TimePoint, std::optional<TimePoint>>> rings_found_;
   const LocalCalendar& calendar_;
   const AlarmSettings& settings_;
   LocalTimeFields time_of_day_;

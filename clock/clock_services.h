@@ -35,6 +35,9 @@ struct ClockServices {
   WakeTimerFactory open_wake_timer = nullptr;
   AwakeHoldFactory open_awake_hold = nullptr;
   LoginStartFactory open_login_start = nullptr;
+  // When this process started: seconds before the first tick are unseen, and an alarm among them
+  // rings late.
+  std::optional<TimePoint> process_started = std::nullopt;
   // When the system started this clock for a ring: which ring, and its instant.
   std::optional<SystemStart> started_for = std::nullopt;
 };

@@ -1,5 +1,6 @@
 #include "clock/settings_rules.h"
 
+#include "core/alarm_settings.h"
 #include "core/text.h"
 
 namespace tockwell {
@@ -20,7 +21,7 @@ std::optional<TimePoint> WithTimeOfDay(TimePoint time_point, int hour, int minut
   local->hour = hour;
   local->minute = minute;
   local->second = second;
-  return calendar.ToTimePoint(*local);
+  return AlarmTimePoint(calendar, *local);
 }
 
 bool SoundFileMissing(std::int32_t alarm_on, std::u16string sound_file) {

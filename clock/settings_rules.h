@@ -16,8 +16,9 @@ inline constexpr std::int32_t kHighestCheckState = 2;
 // cleared and hands back 0 on OK.
 std::int32_t CheckStateOf(std::int32_t& flag);
 
-// The time point with its local time of day replaced and its local date kept; nothing when
-// either conversion fails.
+// A time point whose local time of day is the one given: on the date of `time_point`, or a
+// neighbouring one where a clock change skips that time there, so that the time picked is the
+// time kept whatever day it is picked on; nothing when the conversions fail.
 std::optional<TimePoint> WithTimeOfDay(TimePoint time_point, int hour, int minute, int second,
                                        const LocalCalendar& calendar);
 

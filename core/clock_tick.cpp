@@ -24,13 +24,13 @@ bool DayAllowed(const AlarmSettings& settings, std::int32_t weekday) {
   return settings.days[(weekday + 6) % 7] == 1;
 }
 
-}  // namespace
-
 bool IsAlarmSecond(const LocalTimeFields& now, const LocalTimeFields& alarm,
                    const AlarmSettings& settings) {
   return alarm.hour == now.hour && alarm.minute == now.minute && alarm.second == now.second &&
          settings.alarm_on == 1 && DayAllowed(settings, now.weekday);
 }
+
+}  // namespace
 
 std::u16string FormatTimeText(const LocalTimeFields& now) {
   return FieldText(now.hour) + u":" + FieldText(now.minute) + u":" + FieldText(now.second);

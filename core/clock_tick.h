@@ -46,11 +46,6 @@ struct ClockTickFlags {
 // "HH:MM:SS"; a field below 10 gets a leading zero, so -1 shows as "0-1".
 std::u16string FormatTimeText(const LocalTimeFields& now);
 
-// Whether a second with these local fields is one of the alarm's: its time of day, on a day it is
-// allowed, with the alarm on. The tick rings at such a second it sees; the schedule finds them.
-bool IsAlarmSecond(const LocalTimeFields& now, const LocalTimeFields& alarm,
-                   const AlarmSettings& settings);
-
 // One run of the clock. Returns false only when the alarm sound failed to start.
 bool RunClockTick(const LocalTimeFields& now, const LocalTimeFields& alarm,
                   const AlarmSettings& settings, ClockTickFlags& flags, ClockTickSink& sink);

@@ -11,3 +11,6 @@ cmake -S . -B "$dir" -G Ninja -DTOCKWELL_WERROR=ON "$@" >/dev/null
 cmake --build "$dir" -j "$jobs"
 echo "== tests: $dir"
 tests/support/session.sh scripts/ctest-with-reruns.sh "$dir" -j "$jobs"
+# The year simulation's figures: the zone-years, rings, requests and hours it checked.
+figures=$dir/tests/clock/year_simulation.txt
+if [[ -f $figures ]]; then sed 's/^/== /' "$figures"; fi

@@ -16,6 +16,7 @@
 #include "core/translation.h"
 #include "platform/languages/program_catalogs.h"
 #include "platform/store/sqlite_store.h"
+#include "platform/system/process_start.h"
 #include "platform/system/system_requests.h"
 #include "ui/wx/error_box.h"
 #include "ui/wx/mfc_tockwell_dlg.h"
@@ -116,6 +117,7 @@ int CMFCTockwellApp::OnRun() {
                                          .open_wake_timer = OpenSystemWakeTimer,
                                          .open_awake_hold = OpenSystemAwakeHold,
                                          .open_login_start = OpenSystemLoginStart,
+                                         .process_started = ProcessStartInstant(),
                                          .started_for = started_for_});
     main_window_ = &window;
     SetTopWindow(&window);

@@ -14,6 +14,7 @@
 #include "core/translation.h"
 #include "platform/languages/program_catalogs.h"
 #include "platform/store/registry_store.h"
+#include "platform/system/process_start.h"
 #include "platform/system/system_requests.h"
 #include "ui/win32/error_box_win32.h"
 #include "ui/win32/mfc_tockwell_dlg_win32.h"
@@ -93,6 +94,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                 .open_wake_timer = tockwell::OpenSystemWakeTimer,
                                 .open_awake_hold = tockwell::OpenSystemAwakeHold,
                                 .open_login_start = tockwell::OpenSystemLoginStart,
+                                .process_started = tockwell::ProcessStartInstant(),
                                 .started_for = arguments.started_for});
     window.DoModal();
     return 0;

@@ -55,8 +55,10 @@ TEST_F(AlarmClockTest, ItsMessagesAndMenuAreInTheUsersLanguage) {
             (Calls{"ShowTime 07:30:00", "Start bell.mp3", "Pause 1000",
                    "ShowError Unbekanntes Format der Audiodatei. \nBitte wählen Sie eine andere "
                    "Audiodatei."}));
-  TickAt(Local(7, 29, 0));
-  EXPECT_EQ(TickAt(Local(7, 45, 0)),
+  // The next Monday's alarm, unseen.
+  constexpr TimePoint kWeek = 7 * 86400;
+  TickAt(Local(7, 29, 0) + kWeek);
+  EXPECT_EQ(TickAt(Local(7, 45, 0) + kWeek),
             (Calls{"ShowTime 07:45:00",
                    "ShowMissedAlarm Der Wecker um 07:30:00 wurde verpasst: "
                    "Die Uhr konnte ihn nicht zu seiner Zeit klingeln lassen."}));

@@ -168,20 +168,20 @@ TEST_F(AlarmClockWakeTest, TheSystemsStartRequestIsAMinuteBeforeTheNextRingAndOu
        utc(2026, 10, 24, 10, 0),
        nothing,
        {ArmAt(utc(2026, 10, 25, 0, 29))}},
-      {"a repeated time between its showings",
+      {"a repeated time between its showings: the next day's",
        every_day,
        2,
        30,
        utc(2026, 10, 25, 1, 0),
        nothing,
-       {ArmAt(utc(2026, 10, 25, 1, 29))}},
-      {"a skipped time: the day after",
+       {ArmAt(utc(2026, 10, 26, 1, 29))}},
+      {"a skipped time: moved forward by the change",
        every_day,
        2,
        30,
        utc(2027, 3, 27, 10, 0),
        nothing,
-       {ArmAt(utc(2027, 3, 29, 0, 29))}},
+       {ArmAt(utc(2027, 3, 28, 1, 29))}},
 #endif
       {"after a ring: next week",
        {1, 0, 0, 0, 0, 0, 0},
@@ -289,6 +289,51 @@ TEST_F(AlarmClockWakeTest, AClockStartedForARingRingsItLateOrReportsItMissed) {
     const Calls calls = TickAt(row.tick);
     EXPECT_NE(std::find(calls.begin(), calls.end(), row.expected), calls.end())
         << ::testing::PrintToString(calls);
+  }
+}
+
+// A start for a ring that the schedule no longer gives rings nothing, snoozes nothing and says
+// nothing: the clock was closed in Prague with the alarm at 07:00 and the system starts it in New
+// York for that ring (01:00 there), or the settings changed since. The system is asked for the
+// true next ring at once.
+TEST_F(AlarmClockWakeTest, AStartForARingTheScheduleNoLongerGivesRingsNothingAndAsksAgain) {
+  const TimePoint prague_ring = Local(7, 0, 0);
+  const struct {
+    const char* name;
+    const char* zone;
+    int hour;
+    bool alarm_on;
+    std::optional<TimePoint> next;
+  } rows[] = {
+#ifndef _WIN32
+      // New York's rules, which only the POSIX C library reads from TZ; 2026-12-14 07:00 EST.
+      {"moved to New York while closed", "America/New_York", 7, true, 1797249600},
+#endif
+      {"the alarm moved to 08:00 elsewhere", "Europe/Prague", 8, true, Local(8, 0, 0)},
+      {"the alarm switched off elsewhere", "Europe/Prague", 7, false, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlarmSettings settings = ArmedAt(row.hour, 0, 0);
+    settings.days.fill(1);
+    settings.alarm_on = row.alarm_on ? 1 : 0;
+    Seed(settings);
+    const TimeZoneGuard zone(row.zone);
+    ClockServices services = Services();
+    services.started_for = SystemStart{SystemStart::Ring::kAlarm, prague_ring};
+    clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
+    SetTime(prague_ring - 58);
+    clock_->Initialise();
+    EXPECT_EQ(clock_->snoozed_until(), std::nullopt);
+    Requests();
+    TickAt(prague_ring - 57);
+    EXPECT_EQ(Requests(), row.next ? Calls{ArmAt(*row.next - 60)} : Calls{"Cancel"});
+    for (const TimePoint at : {prague_ring, prague_ring + 5, prague_ring + 700}) {
+      const Calls calls = TickAt(at);
+      EXPECT_EQ(calls.size(), 1U) << ::testing::PrintToString(calls);
+    }
+    EXPECT_EQ(clock_->NextRing(), row.next);
+    clock_.reset();
   }
 }
 

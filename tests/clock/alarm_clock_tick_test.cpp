@@ -170,22 +170,75 @@ TEST_F(AlarmClockTest, UnseenRingSecondRingsUpToTenMinutesLateAndIsReportedAfter
 }
 
 #ifndef _WIN32
-// The night the clocks go back in Prague, 02:30:00 shows twice: at 00:30 and at 01:30 UTC. Each
-// showing that the clock did not see rings late, as the next ring it woke the computer for.
-TEST_F(AlarmClockTest, UnseenShowingOfARepeatedAlarmTimeRingsLate) {
+// The night the clocks go back in Prague, 02:30:00 shows twice: at 00:30 and at 01:30 UTC. Only
+// the first showing rings, seen or not (then late, as the next ring it woke the computer for);
+// the second stays silent, seen or not. The night they go forward, 02:30 rings at 03:30 CEST.
+TEST_F(AlarmClockTest, ARepeatedTimeRingsAtItsFirstShowingAndASkippedOneMovedByTheChange) {
+  const TimePoint first_showing = 1792888200;  // 2026-10-25 00:30:00 UTC
+  const TimePoint second_showing = first_showing + 3600;
+  const TimePoint moved = 1806197400;  // 2027-03-28 01:30:00 UTC, 03:30 CEST
+  const struct {
+    const char* name;
+    TimePoint seen_before;
+    TimePoint tick;
+    Calls expected;
+  } rows[] = {
+      {"the first showing, seen",
+       first_showing - 1,
+       first_showing,
+       {"ShowTime 02:30:00", "Start bell.mp3", "AlarmStarted"}},
+      {"the first showing, unseen",
+       first_showing - 1,
+       first_showing + 5,
+       {"ShowTime 02:30:05", "Start bell.mp3", "AlarmStarted"}},
+      {"the second showing, seen", second_showing - 1, second_showing, {"ShowTime 02:30:00"}},
+      {"the second showing, unseen", second_showing - 1, second_showing + 5, {"ShowTime 02:30:05"}},
+      {"a skipped time, at its moved instant",
+       moved - 1,
+       moved,
+       {"ShowTime 03:30:00", "Start bell.mp3", "AlarmStarted"}},
+      {"a skipped time, unseen",
+       moved - 1,
+       moved + 5,
+       {"ShowTime 03:30:05", "Start bell.mp3", "AlarmStarted"}},
+  };
   AlarmSettings settings = ArmedAt(2, 30, 0);
   settings.days.fill(1);
-  const TimePoint first_showing = 1792888200;  // 2026-10-25 00:30:00 UTC
-  for (const TimePoint showing : {first_showing, first_showing + 3600}) {
-    SCOPED_TRACE(showing);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
     Seed(settings);
     AlarmClock& clock = Open();
     clock.Initialise();
-    TickAt(showing - 1);
-    EXPECT_EQ(clock.NextRing(), showing);
-    EXPECT_EQ(TickAt(showing + 5), (Calls{"ShowTime 02:30:05", "Start bell.mp3", "AlarmStarted"}));
-    EXPECT_EQ(clock.alarm_due(), showing);
+    TickAt(row.seen_before);
+    EXPECT_EQ(TickAt(row.tick), row.expected);
   }
+}
+
+// A clock stepped back over a ring, by hand or by a time server, does not ring it again; a ring
+// stopped within its own second still rings again in that second.
+TEST_F(AlarmClockTest, AnInstantThatRangNeverRingsAgainWhenTheClockComesBackOverIt) {
+  Seed(ArmedAt(7, 30, 0));
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  TickAt(Local(7, 30, 0));
+  clock.StopSound();
+  TickAt(Local(7, 31, 0));
+  EXPECT_EQ(TickAt(Local(7, 29, 59)), Calls{"ShowTime 07:29:59"});
+  EXPECT_EQ(TickAt(Local(7, 30, 0)), Calls{"ShowTime 07:30:00"}) << "stepped back over it";
+  EXPECT_EQ(TickAt(Local(7, 35, 0)), Calls{"ShowTime 07:35:00"}) << "nor late";
+  EXPECT_EQ(clock.NextRing(), Local(7, 30, 0) + 7 * 86400) << "the system is asked for the next";
+}
+
+// A loaded log-in: the process starts before the alarm's second, its first tick comes after it.
+TEST_F(AlarmClockTest, AnAlarmBetweenTheProcessStartAndTheFirstTickRingsLate) {
+  Seed(ArmedAt(7, 0, 0));
+  ClockServices services = Services();
+  services.process_started = Local(6, 59, 58);
+  clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
+  SetTime(Local(6, 59, 58));
+  clock_->Initialise();
+  EXPECT_EQ(TickAt(Local(7, 0, 3)), (Calls{"ShowTime 07:00:03", "Start bell.mp3", "AlarmStarted"}));
+  EXPECT_EQ(clock_->alarm_due(), Local(7, 0, 0));
 }
 #endif
 
@@ -276,20 +329,20 @@ TEST_F(AlarmClockTest, NextRingIsTheNextAllowedDayAtTheAlarmsTimeOfDay) {
        30,
        utc(2026, 10, 24, 10, 0),
        utc(2026, 10, 25, 0, 30)},
-      {"a repeated time between its showings",
+      {"a repeated time between its showings: the next day's",
        1,
        {1, 1, 1, 1, 1, 1, 1},
        2,
        30,
        utc(2026, 10, 25, 1, 0),
-       utc(2026, 10, 25, 1, 30)},
-      {"a skipped time: the day after",
+       utc(2026, 10, 26, 1, 30)},
+      {"a skipped time: moved forward by the change",
        1,
        {1, 1, 1, 1, 1, 1, 1},
        2,
        30,
        utc(2027, 3, 27, 10, 0),
-       utc(2027, 3, 29, 0, 30)},
+       utc(2027, 3, 28, 1, 30)},
 #endif
   };
   for (const Row& row : rows) {

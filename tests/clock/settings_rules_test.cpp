@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "tests/support/fixed_calendar.h"
 #include "tests/support/time_zone_guard.h"
 
@@ -43,7 +46,7 @@ TEST(SettingsRulesTest, OkWantsASoundFileOnlyWhileTheAlarmIsOn) {
   }
 }
 
-TEST(SettingsRulesTest, OnlyTheTimeOfDayChangesAndTheLocalDateStays) {
+TEST(SettingsRulesTest, OnlyTheTimeOfDayChangesAndTheLocalDateStaysWhereTheTimeShows) {
   const TimeZoneGuard zone("Europe/Prague");
   const FixedCalendar calendar({2026, 3, 1, 12, 0, 0});
   struct Row {
@@ -73,6 +76,33 @@ TEST(SettingsRulesTest, OnlyTheTimeOfDayChangesAndTheLocalDateStays) {
         std::tie(local->year, local->month, local->day, local->hour, local->minute, local->second),
         std::tie(row.expected.year, row.expected.month, row.expected.day, row.expected.hour,
                  row.expected.minute, row.expected.second));
+  }
+}
+
+// The time picked is the time kept, whatever day the dialog is used on: on the day a change skips
+// it, the alarm time goes to a neighbouring date, which carries no meaning.
+TEST(SettingsRulesTest, ATimePickedOnTheDayAChangeSkipsItIsTheTimeKept) {
+  const struct {
+    const char* zone;
+    LocalDateTime edited_on;
+    int hour, minute, second;
+  } rows[] = {
+      {"Europe/Prague", {2026, 3, 29, 9, 0, 0}, 2, 30, 0},
+      {"Australia/Lord_Howe", {2026, 10, 4, 9, 0, 0}, 2, 15, 0},
+      {"Antarctica/Troll", {2025, 3, 30, 9, 0, 0}, 1, 30, 0},
+      {"Europe/Prague", {2026, 10, 25, 9, 0, 0}, 2, 30, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.zone) + " " + std::to_string(row.edited_on.month));
+    const TimeZoneGuard zone(row.zone);
+    const FixedCalendar calendar(row.edited_on);
+    const TimePoint stored = *calendar.ToTimePoint(row.edited_on);
+    const auto changed = WithTimeOfDay(stored, row.hour, row.minute, row.second, calendar);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(calendar.FieldsOf(*changed).hour, row.hour);
+    EXPECT_EQ(calendar.FieldsOf(*changed).minute, row.minute);
+    EXPECT_EQ(calendar.FieldsOf(*changed).second, row.second);
+    EXPECT_LE(std::abs(*changed - stored), 2 * 86400);
   }
 }
 

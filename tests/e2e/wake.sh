@@ -279,6 +279,26 @@ key alt+x
 expect_clock_ends_with 0
 stop_recording
 
+# Closed in Prague, started by the manager after a move to New York: the ring it was asked for
+# (07:59:59 in Prague, 01:59:59 in New York) is not the alarm's any more. Nothing rings, nothing
+# is snoozed or told, and the timer moves to 07:59:59 in New York.
+: >"$notices"
+prague_ring=$(date -d "2026-12-14 07:59:59" +%s)
+extra_arguments=("--alarm=$prague_ring")
+start_recording
+export TZ=America/New_York
+# Late by most of the minute, so that the ring it was asked for comes soon.
+start_clock "$(date -d "@$((prague_ring - 5))" '+%Y-%m-%d %H:%M:%S')"
+wait_recorded timers "Timer $timer active $(wake_event "2026-12-14 07:59:59")"
+sleep_until 8
+grep -q "Alarm at\|Snoozed until\|was missed" "$notices" &&
+  fail "a start for a ring that is no longer the alarm's rang or told: $(cat "$notices")"
+is_silent 0 || fail "a start for a ring that is no longer the alarm's rang"
+key alt+x
+expect_clock_ends_with 0
+stop_recording
+export TZ=Europe/Prague
+
 # No service manager at all: closing with the alarm on says, once, that it will not ring while
 # the clock is closed, and the notice stays when the window has gone.
 kill "$manager"
@@ -297,4 +317,4 @@ sleep 0.5
 [[ $(grep -c "while Tockwell is closed" "$notices") -eq 1 ]] || fail "not told exactly once: $(cat "$notices")"
 grep -q "^CloseNotification" "$notices" && fail "the notice went with the window: $(cat "$notices")"
 
-echo "wake: an enabled timer at $(wake_event "2027-03-29 07:30:00") for Monday's ring, moved on a new time, removed when off, kept at close and after a kill, and its service started a clock that rang, a snooze closed by accident too; without a manager the close says the alarm will not ring; a refusal told once and the alarm rang; the screen saver held while ringing and released at \"Stop sound\" and at close; the autostart entry written and removed"
+echo "wake: a start for a ring that a zone move made no longer the alarm's rang nothing and moved the timer; an enabled timer at $(wake_event "2027-03-29 07:30:00") for Monday's ring, moved on a new time, removed when off, kept at close and after a kill, and its service started a clock that rang, a snooze closed by accident too; without a manager the close says the alarm will not ring; a refusal told once and the alarm rang; the screen saver held while ringing and released at \"Stop sound\" and at close; the autostart entry written and removed"

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "alarm_settings.h"
+#include "alarm_task.h"
 #include "error_box.h"
 #include "local_time.h"
 #include "mfc_tockwell_dlg.h"
@@ -16,12 +18,13 @@
 #include "registry_store.h"
 #include "single_instance.h"
 #include "system_requests.h"
+#include "task_scheduler.h"
 #include "translation.h"
 
 namespace {
 
-// The file picker's shell folders want COM on this thread; the voice and the Task Scheduler's
-// calls enter the same apartment again and leave it balanced.
+// The file picker's shell folders want COM on this thread; the voice and the Task Scheduler are
+// reached from threads of their own, each in an apartment of its own.
 class ComApartment {
  public:
   ComApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
@@ -41,8 +44,10 @@ class ComApartment {
 // would otherwise start a program that is gone, and the Run value name it at each log-in.
 int RemoveSystemRequests() {
   const ComApartment com;
-  if (const auto timer = tockwell::OpenSystemWakeTimer()) {
-    timer->Cancel();
+  // Waited for, however long the Task Scheduler takes: there is no window to hold up here, where
+  // the clock's own wake timer gives a service that does not answer up at its close.
+  if (const std::wstring user = tockwell::CurrentUserSid(); !user.empty()) {
+    tockwell::DeleteTask(tockwell::AlarmTask(L"", user).name());
   }
   try {
     if (const auto login_start = tockwell::OpenSystemLoginStart()) {

@@ -19,7 +19,10 @@ class QueuedVoice final : public HourVoice {
   using Connect = std::function<std::unique_ptr<HourVoice>()>;
 
   // Destruction waits at most `shutdown_wait` for a thread stuck in the service, and then leaves
-  // it to end by itself.
+  // it there: the voice marks each of its calls into the service (BlockingCall), and a thread
+  // left behind stops at the next mark for good. Nothing it holds is destroyed under it, and it
+  // never comes back to what the process destroys as it ends (the translator, the library); the
+  // process's end stops it.
   QueuedVoice(Connect connect, std::chrono::milliseconds shutdown_wait);
   ~QueuedVoice() override;
   QueuedVoice(const QueuedVoice&) = delete;

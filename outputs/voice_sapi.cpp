@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/blocking_call.h"
 #include "core/language_choice.h"
 #include "core/text_format.h"
 #include "core/tockwell_error.h"
@@ -38,8 +39,13 @@ void Check(HRESULT result, std::u16string_view message) {
   }
 }
 
+// Every call into SAPI may wait: for its audio device, for the engine of the voice. Each is marked
+// (MarkedCall), and only the call, so that a thread its owner has left behind in one never goes on
+// to word its failure.
 struct ComReleaser {
-  void operator()(IUnknown* object) const noexcept { object->Release(); }
+  void operator()(IUnknown* object) const noexcept {
+    MarkedCall([object] { object->Release(); });
+  }
 };
 template <class Interface>
 using ComPtr = std::unique_ptr<Interface, ComReleaser>;
@@ -51,7 +57,8 @@ struct TaskMemoryFreer {
 template <class Interface>
 ComPtr<Interface> CreateInstance(REFCLSID class_id, REFIID interface_id, std::u16string_view what) {
   void* raw = nullptr;
-  HRESULT result = CoCreateInstance(class_id, nullptr, CLSCTX_ALL, interface_id, &raw);
+  HRESULT result = MarkedCall(
+      [&] { return CoCreateInstance(class_id, nullptr, CLSCTX_ALL, interface_id, &raw); });
   ComPtr<Interface> object(static_cast<Interface*>(raw));
   Check(result, what);
   return object;
@@ -62,9 +69,12 @@ ComPtr<Interface> CreateInstance(REFCLSID class_id, REFIID interface_id, std::u1
 class ComApartment {
  public:
   ComApartment() {
-    Check(CoInitialize(nullptr), Tr(u"COM could not be set up for the voice (error %s)."));
+    const HRESULT entered = MarkedCall([] { return CoInitialize(nullptr); });
+    Check(entered, Tr(u"COM could not be set up for the voice (error %s)."));
   }
-  ~ComApartment() { CoUninitialize(); }
+  ~ComApartment() {
+    MarkedCall([] { CoUninitialize(); });
+  }
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
 };
@@ -73,23 +83,23 @@ ComPtr<ISpObjectTokenCategory> VoiceCategory() {
   auto category = CreateInstance<ISpObjectTokenCategory>(
       CLSID_SpObjectTokenCategory, IID_ISpObjectTokenCategory,
       Tr(u"The system's list of voices could not be opened (error %s)."));
-  Check(category->SetId(SPCAT_VOICES, FALSE),
-        Tr(u"The system's list of voices could not be opened (error %s)."));
+  const HRESULT opened = MarkedCall([&] { return category->SetId(SPCAT_VOICES, FALSE); });
+  Check(opened, Tr(u"The system's list of voices could not be opened (error %s)."));
   return category;
 }
 
 // Locals go in reverse order on every exit: a failed token, then the token id.
 ComPtr<ISpObjectToken> DefaultVoiceToken(ISpObjectTokenCategory* category) {
   wchar_t* raw_token_id = nullptr;
-  HRESULT result = category->GetDefaultTokenId(&raw_token_id);
+  HRESULT result = MarkedCall([&] { return category->GetDefaultTokenId(&raw_token_id); });
   std::unique_ptr<wchar_t, TaskMemoryFreer> token_id(raw_token_id);
   Check(result, Tr(u"No voice could be found (error %s)."));
 
   auto token =
       CreateInstance<ISpObjectToken>(CLSID_SpObjectToken, IID_ISpObjectToken,
                                      Tr(u"The default voice could not be opened (error %s)."));
-  Check(token->SetId(nullptr, token_id.get(), FALSE),
-        Tr(u"The default voice could not be opened (error %s)."));
+  const HRESULT opened = MarkedCall([&] { return token->SetId(nullptr, token_id.get(), FALSE); });
+  Check(opened, Tr(u"The default voice could not be opened (error %s)."));
   return token;
 }
 
@@ -97,13 +107,14 @@ ComPtr<ISpObjectToken> DefaultVoiceToken(ISpObjectTokenCategory* category) {
 // ";" ("409;9", American English and English). None for a voice that names none.
 std::vector<LANGID> LanguagesOf(ISpObjectToken* token) {
   ISpDataKey* raw_attributes = nullptr;
-  const HRESULT opened = token->OpenKey(L"Attributes", &raw_attributes);
+  const HRESULT opened = MarkedCall([&] { return token->OpenKey(L"Attributes", &raw_attributes); });
   const ComPtr<ISpDataKey> attributes(raw_attributes);
   if (FAILED(opened) || !attributes) {
     return {};
   }
   wchar_t* raw_value = nullptr;
-  const HRESULT read = attributes->GetStringValue(L"Language", &raw_value);
+  const HRESULT read =
+      MarkedCall([&] { return attributes->GetStringValue(L"Language", &raw_value); });
   const std::unique_ptr<wchar_t, TaskMemoryFreer> value(raw_value);
   if (FAILED(read) || !value) {
     return {};
@@ -135,8 +146,9 @@ std::vector<ComPtr<ISpObjectToken>> VoiceTokens(ISpObjectTokenCategory* category
     required = L"Language=" + std::wstring(hex);
   }
   IEnumSpObjectTokens* raw_tokens = nullptr;
-  const HRESULT enumerated =
-      category->EnumTokens(language ? required.c_str() : nullptr, nullptr, &raw_tokens);
+  const HRESULT enumerated = MarkedCall([&] {
+    return category->EnumTokens(language ? required.c_str() : nullptr, nullptr, &raw_tokens);
+  });
   const ComPtr<IEnumSpObjectTokens> tokens(raw_tokens);
   std::vector<ComPtr<ISpObjectToken>> found;
   if (FAILED(enumerated) || !tokens) {
@@ -145,7 +157,7 @@ std::vector<ComPtr<ISpObjectToken>> VoiceTokens(ISpObjectTokenCategory* category
   for (;;) {
     ISpObjectToken* raw_token = nullptr;
     ULONG fetched = 0;
-    if (tokens->Next(1, &raw_token, &fetched) != S_OK || fetched != 1) {
+    if (MarkedCall([&] { return tokens->Next(1, &raw_token, &fetched); }) != S_OK || fetched != 1) {
       break;
     }
     found.emplace_back(raw_token);
@@ -228,7 +240,8 @@ struct VoiceAnnouncer::Impl {
   VoiceChoice choice;
 
   explicit Impl(const std::vector<std::string>& languages) : choice(ChooseVoice(languages)) {
-    Check(voice->SetVoice(choice.token.get()), Tr(u"The voice could not be chosen (error %s)."));
+    const HRESULT chosen = MarkedCall([&] { return voice->SetVoice(choice.token.get()); });
+    Check(chosen, Tr(u"The voice could not be chosen (error %s)."));
   }
 };
 
@@ -247,8 +260,9 @@ void VoiceAnnouncer::Speak(const std::u16string& text) {
   }
   std::wstring wide(text.begin(), text.end());
   ULONG stream_number = 0;
-  Check(impl_->voice->Speak(wide.c_str(), kSpeakFlags, &stream_number),
-        Tr(u"The voice could not speak the text (error %s)."));
+  const HRESULT spoken =
+      MarkedCall([&] { return impl_->voice->Speak(wide.c_str(), kSpeakFlags, &stream_number); });
+  Check(spoken, Tr(u"The voice could not speak the text (error %s)."));
 }
 
 }  // namespace tockwell

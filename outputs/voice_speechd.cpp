@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "core/blocking_call.h"
 #include "core/language_choice.h"
 #include "core/text.h"
 #include "core/text_format.h"
@@ -53,8 +54,13 @@ class BrokenPipeGuard {
   bool already_pending_ = false;
 };
 
+// Every call into libspeechd waits for the service's answer, for as long as the service takes:
+// each is marked (MarkedCall), and only the call, so that a thread its owner has left behind in
+// one never goes on to word its failure.
 struct ConnectionCloser {
-  void operator()(SPDConnection* connection) const noexcept { spd_close(connection); }
+  void operator()(SPDConnection* connection) const noexcept {
+    MarkedCall([connection] { spd_close(connection); });
+  }
 };
 using Connection = std::unique_ptr<SPDConnection, ConnectionCloser>;
 
@@ -69,7 +75,8 @@ struct VoicesFree {
 // The languages of the output module's voices, as the service names them ("de", "en-us"), each
 // once: espeak-ng lists some thirteen thousand voices in about a hundred languages.
 std::vector<std::string> OfferedLanguages(SPDConnection* connection) {
-  const std::unique_ptr<SPDVoice*, VoicesFree> voices(spd_list_synthesis_voices(connection));
+  const std::unique_ptr<SPDVoice*, VoicesFree> voices(
+      MarkedCall([connection] { return spd_list_synthesis_voices(connection); }));
   std::set<std::string> languages;
   for (SPDVoice** voice = voices.get(); voice != nullptr && *voice != nullptr; ++voice) {
     if ((*voice)->language != nullptr) {
@@ -91,8 +98,9 @@ VoiceAnnouncer::VoiceAnnouncer(const std::vector<std::string>& languages)
   BrokenPipeGuard guard;
   char* error = nullptr;
   // Starts the service when it is not running yet.
-  impl_->connection.reset(
-      spd_open2("tockwell", "announcer", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error));
+  impl_->connection.reset(MarkedCall([&error] {
+    return spd_open2("tockwell", "announcer", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+  }));
   const std::unique_ptr<char, MallocFree> error_text(error);
   if (!impl_->connection) {
     throw TockwellError(kResultFail,
@@ -101,7 +109,7 @@ VoiceAnnouncer::VoiceAnnouncer(const std::vector<std::string>& languages)
                                    : TrUtf8(u"Speech Dispatcher is not available: no connection"));
   }
   SPDConnection* connection = impl_->connection.get();
-  if (spd_set_data_mode(connection, SPD_DATA_TEXT) != 0) {
+  if (MarkedCall([connection] { return spd_set_data_mode(connection, SPD_DATA_TEXT); }) != 0) {
     throw TockwellError(kResultFail, TrUtf8(u"Speech Dispatcher does not accept plain text."));
   }
   // The service's own default language may be any: the sentence and the voice must agree, and
@@ -112,10 +120,13 @@ VoiceAnnouncer::VoiceAnnouncer(const std::vector<std::string>& languages)
     wanted.emplace_back(kEnglish);
     match = ChooseLanguage(wanted, OfferedLanguages(connection));
   }
-  if (match && spd_set_language(connection, match->offered.c_str()) == 0) {
+  const auto set_language = [connection](const std::string& language) {
+    return MarkedCall([&] { return spd_set_language(connection, language.c_str()); }) == 0;
+  };
+  if (match && set_language(match->offered)) {
     impl_->language = match->wanted;
   } else {
-    spd_set_language(connection, std::string(kEnglish).c_str());
+    set_language(std::string(kEnglish));
   }
 }
 
@@ -136,7 +147,10 @@ void VoiceAnnouncer::Speak(const std::u16string& text) {
   SPDConnection* connection = impl_->connection.get();
   BrokenPipeGuard guard;
   // Cancelling first makes the new text cut off whatever is still being said.
-  if (spd_cancel(connection) < 0 || spd_say(connection, SPD_TEXT, utf8->c_str()) < 0) {
+  const bool said = MarkedCall([&] {
+    return spd_cancel(connection) >= 0 && spd_say(connection, SPD_TEXT, utf8->c_str()) >= 0;
+  });
+  if (!said) {
     throw TockwellError(kResultFail, TrUtf8(u"Speech Dispatcher could not speak the text."));
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "app/win32/program_arguments.h"
 #include "app/win32/program_devices.h"
@@ -14,15 +15,17 @@
 #include "core/translation.h"
 #include "platform/languages/program_catalogs.h"
 #include "platform/store/registry_store.h"
+#include "platform/system/alarm_task.h"
 #include "platform/system/process_start.h"
 #include "platform/system/system_requests.h"
+#include "platform/system/task_scheduler.h"
 #include "ui/win32/error_box_win32.h"
 #include "ui/win32/mfc_tockwell_dlg_win32.h"
 
 namespace {
 
-// The file picker's shell folders want COM on this thread; the voice and the Task Scheduler's
-// calls enter the same apartment again and leave it balanced.
+// The file picker's shell folders want COM on this thread; the voice and the Task Scheduler are
+// reached from threads of their own, each in an apartment of its own.
 class ComApartment {
  public:
   ComApartment() : entered_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
@@ -42,8 +45,10 @@ class ComApartment {
 // would otherwise start a program that is gone, and the Run value name it at each log-in.
 int RemoveSystemRequests() {
   const ComApartment com;
-  if (const auto timer = tockwell::OpenSystemWakeTimer()) {
-    timer->Cancel();
+  // Waited for, however long the Task Scheduler takes: there is no window to hold up here, where
+  // the clock's own wake timer gives a service that does not answer up at its close.
+  if (const std::wstring user = tockwell::CurrentUserSid(); !user.empty()) {
+    tockwell::DeleteTask(tockwell::AlarmTask(L"", user).name());
   }
   try {
     if (const auto login_start = tockwell::OpenSystemLoginStart()) {

@@ -33,11 +33,12 @@ struct HandleCloser {
 };
 using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
-// This thread's apartment, entered as the program's window thread enters it; a thread that is
-// already in the multi-threaded one stays there, and COM serves it as it is.
+// This thread's apartment: the multi-threaded one, where the wake timer's thread already is, for
+// a thread that has none yet; a thread already in a single-threaded one (the uninstaller's main
+// thread) stays there, and COM serves it as it is.
 class ComUse {
  public:
-  ComUse() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ComUse() : result_(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
   ~ComUse() {
     if (SUCCEEDED(result_)) {
       ::CoUninitialize();

@@ -15,14 +15,14 @@ struct SchedulerAnswer {
 };
 
 // The user's Task Scheduler, reached afresh for each call: a service restarted since the last
-// one is found again. Each call enters this thread's COM apartment (the program's window thread
-// is a single-threaded one) and leaves it as it was.
+// one is found again. Each call enters the calling thread's COM apartment and leaves it as it was.
 //
 // Every call is a synchronous RPC to the local Task Scheduler service, made by taskschd.dll over
-// its own binding rather than by COM's marshalling, so no window message (no tick) is dispatched
-// while it waits. Nothing in the interface takes a time limit: what bounds a call is the service,
-// which answers from threads of its own within milliseconds, and a service that does not run
-// fails the connection at once.
+// its own binding rather than by COM's marshalling, so a thread that makes one dispatches no
+// window message while it waits. Nothing in the interface takes a time limit: a service that runs
+// answers within milliseconds and one that does not run fails the connection at once, but one
+// that is starting takes seconds, and a hung one never answers. The clock therefore makes them
+// from a thread of their own (TaskSchedulerWakeTimer), never from its window's.
 SchedulerAnswer RegisterTask(const std::wstring& name, const std::wstring& xml);
 // Deletes the task from the root folder; an answer of ERROR_FILE_NOT_FOUND when there is none.
 SchedulerAnswer DeleteTask(const std::wstring& name);

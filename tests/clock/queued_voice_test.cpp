@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/blocking_call.h"
 #include "core/text.h"
 #include "core/tockwell_error.h"
 
@@ -39,7 +40,9 @@ struct Service {
     hangs = hang;
     changed.notify_all();
   }
+  // A call into the service, as the real voices mark theirs.
   void WaitWhileHung(std::unique_lock<std::mutex>& lock) {
+    const BlockingCall call;
     changed.wait(lock, [this] { return !hangs; });
   }
   // Waits until the service has been asked for `count` texts.
@@ -115,6 +118,121 @@ TEST(QueuedVoiceTest, HungServiceHoldsUpNeitherConstructionNorSpeakNorDestructio
   EXPECT_LT(SecondsSince(began), 1.0) << "the stuck thread is not waited for";
   // The thread left behind ends once the service answers.
   service->Hang(false);
+}
+
+// A voice whose service hangs in one of its calls until the test lets it answer, and which
+// records what the voice's thread does with it once the process has begun to end (the test says
+// when). Shared with the thread, which outlives the test's voice.
+struct StuckService {
+  enum class Stage { kConnect, kSpeak, kClose };
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  Stage stuck_in = Stage::kSpeak;
+  bool in_the_call = false;
+  bool answers = false;
+  bool exit_began = false;
+  // What the thread did after the exit began: anything is too much.
+  std::vector<std::string> after_exit;
+
+  void Touch(const std::string& what) {
+    const std::lock_guard lock(mutex);
+    if (exit_began) {
+      after_exit.push_back(what);
+    }
+  }
+  // One call into the service, marked as the real voices mark theirs; what follows it stands for
+  // the words of its outcome, which the real voices take from the process's translator.
+  void Call(Stage stage) {
+    {
+      const BlockingCall mark;
+      std::unique_lock lock(mutex);
+      if (stage == stuck_in) {
+        in_the_call = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return answers; });
+      }
+    }
+    Touch("came back from the service and read the translator");
+  }
+  bool AwaitInTheCall() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 5s, [this] { return in_the_call; });
+  }
+  void ExitBeginsAndTheServiceAnswers() {
+    const std::lock_guard lock(mutex);
+    exit_began = true;
+    answers = true;
+    changed.notify_all();
+  }
+  std::vector<std::string> AfterExit() {
+    const std::lock_guard lock(mutex);
+    return after_exit;
+  }
+};
+
+class StuckVoice final : public HourVoice {
+ public:
+  explicit StuckVoice(std::shared_ptr<StuckService> service) : service_(std::move(service)) {}
+  ~StuckVoice() override {
+    service_->Call(StuckService::Stage::kClose);
+    service_->Touch("destroyed the voice");
+  }
+  std::string Language() const override {
+    service_->Touch("asked the voice's language");
+    return "en";
+  }
+  void Speak(const std::u16string&) override {
+    service_->Touch("spoke");
+    service_->Call(StuckService::Stage::kSpeak);
+  }
+
+ private:
+  std::shared_ptr<StuckService> service_;
+};
+
+// The close leaves a thread stuck in the service behind, and the process goes on to end: its
+// exit-time destructors take the translator and the library's state. When the service answers
+// then, the thread must reach for nothing: not the words of the outcome, not the voice, not the
+// service again.
+TEST(QueuedVoiceTest, ThreadLeftBehindAtTheCloseTouchesNothingOnceTheServiceAnswers) {
+  struct Row {
+    const char* name;
+    StuckService::Stage stuck_in;
+  };
+  const Row rows[] = {
+      {"stuck connecting", StuckService::Stage::kConnect},
+      {"stuck speaking", StuckService::Stage::kSpeak},
+      {"stuck closing the connection", StuckService::Stage::kClose},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto service = std::make_shared<StuckService>();
+    service->stuck_in = row.stuck_in;
+    const Clock::time_point closing = [&] {
+      auto voice = std::make_unique<QueuedVoice>(
+          [service]() -> std::unique_ptr<HourVoice> {
+            service->Call(StuckService::Stage::kConnect);
+            return std::make_unique<StuckVoice>(service);
+          },
+          100ms);
+      if (row.stuck_in == StuckService::Stage::kSpeak) {
+        voice->Speak(u"9 hours.");
+      }
+      if (row.stuck_in != StuckService::Stage::kClose) {
+        EXPECT_TRUE(service->AwaitInTheCall());
+      }
+      const Clock::time_point began = Clock::now();
+      voice.reset();
+      return began;
+    }();
+    EXPECT_LT(SecondsSince(closing), 1.0) << "the close waited for the stuck service";
+    EXPECT_TRUE(service->AwaitInTheCall());
+    service->ExitBeginsAndTheServiceAnswers();
+    // A thread that went on would have touched the voice within microseconds of the answer.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(service->AfterExit(), std::vector<std::string>{});
+  }
 }
 
 TEST(QueuedVoiceTest, NewerTextReplacesOneNotYetSaid) {

@@ -4,12 +4,15 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,7 +20,9 @@
 #include "clock/wake_timer.h"
 #include "core/local_time.h"
 #include "core/registry_layout.h"
+#include "platform/system/alarm_task.h"
 #include "platform/system/session_clock.h"
+#include "platform/system/task_scheduler_wake_timer.h"
 #include "res/resource.h"
 #include "tests/clock/fake_outputs.h"
 #include "tests/support/memory_store.h"
@@ -80,6 +85,17 @@ class ClockWindowTest : public ::testing::Test {
     now_ = std::chrono::system_clock::time_point(std::chrono::seconds(*instant));
   }
 
+  // From now on the wall clock goes on from where it was set, at the pace of real time.
+  void LetTheWallClockRun() { running_since_ = std::chrono::steady_clock::now(); }
+
+  std::chrono::system_clock::time_point WallClock() const {
+    if (!running_since_) {
+      return now_;
+    }
+    return now_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                      std::chrono::steady_clock::now() - *running_since_);
+  }
+
   void Store(const char16_t* name, std::uint32_t value) {
     store_.Put(layout::kKeyPath, name, DwordValue(value));
   }
@@ -93,7 +109,7 @@ class ClockWindowTest : public ::testing::Test {
                          .calendar = calendar_,
                          .open_voice = [log = log_] { return std::make_unique<FakeVoice>(log); },
                          .open_sound = [log = log_] { return std::make_unique<FakeSound>(log); },
-                         .wall_clock = [this] { return now_; },
+                         .wall_clock = [this] { return WallClock(); },
                          .pause = [log = log_](std::uint32_t) { log->Record("Pause"); },
                          .open_wake_timer = open_wake_timer_,
                          .open_login_start = open_login_start_};
@@ -142,6 +158,7 @@ class ClockWindowTest : public ::testing::Test {
   SystemCalendar calendar_;
   std::shared_ptr<OutputLog> log_ = std::make_shared<OutputLog>();
   std::chrono::system_clock::time_point now_;
+  std::optional<std::chrono::steady_clock::time_point> running_since_;
   std::unique_ptr<CMFCTockwellDlg> window_;
 };
 
@@ -414,6 +431,172 @@ TEST_F(ClockWindowTest, AlarmNotHeldIsToldInABoxAtTheUsersCloseAndNeverAtTheSess
                                                   L"due."}
                       : std::vector<std::wstring>{});
   }
+}
+
+// What another thread sees of the window while it watches: the display's text, and how long the
+// window took to answer for it (WM_GETTEXT, which only the window's own thread answers).
+struct WindowSighting {
+  std::chrono::steady_clock::time_point asked;
+  std::wstring display;
+  std::chrono::steady_clock::duration answer{};
+  bool answered = false;
+};
+
+// The clock's main window of this process, found from any thread; null while there is none.
+HWND ClockWindowOfThisProcess() {
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  EnumWindows(
+      [](HWND window, LPARAM context) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() && TextOf(window) == kCaption) {
+          reinterpret_cast<Search*>(context)->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Watches the display from a thread of its own, as a user at the screen would: from the moment
+// the window comes up, for `span`.
+class DisplayWatch {
+ public:
+  explicit DisplayWatch(std::chrono::milliseconds span) : thread_([this, span] { Watch(span); }) {}
+  ~DisplayWatch() { thread_.join(); }
+  DisplayWatch(const DisplayWatch&) = delete;
+  DisplayWatch& operator=(const DisplayWatch&) = delete;
+
+  bool done() const { return done_; }
+  // Once done.
+  std::vector<WindowSighting> sightings() const { return sightings_; }
+
+ private:
+  void Watch(std::chrono::milliseconds span) {
+    using namespace std::chrono_literals;
+    HWND display = nullptr;
+    for (int wait = 0; wait < 500 && display == nullptr; ++wait) {
+      if (HWND main = ClockWindowOfThisProcess()) {
+        display = GetDlgItem(main, IDC_TIME_DISPLAY);
+      } else {
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (display != nullptr && std::chrono::steady_clock::now() < until) {
+      WindowSighting sighting;
+      sighting.asked = std::chrono::steady_clock::now();
+      wchar_t text[32] = {};
+      DWORD_PTR copied = 0;
+      // Longer than any hang here, so that a held window's whole wait shows.
+      sighting.answered =
+          SendMessageTimeoutW(display, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
+                              SMTO_NORMAL, 15000, &copied) != 0;
+      sighting.answer = std::chrono::steady_clock::now() - sighting.asked;
+      sighting.display = text;
+      sightings_.push_back(std::move(sighting));
+      std::this_thread::sleep_for(50ms);
+    }
+    done_ = true;
+  }
+
+  std::vector<WindowSighting> sightings_;
+  std::atomic<bool> done_ = false;
+  std::thread thread_;
+};
+
+// The longest that the display showed one text, how many it showed, and the window's slowest
+// answer, over the sightings.
+struct DisplayPace {
+  std::chrono::steady_clock::duration longest_unchanged{};
+  int texts_shown = 0;
+  std::chrono::steady_clock::duration slowest_answer{};
+  bool always_answered = true;
+};
+
+DisplayPace PaceOf(const std::vector<WindowSighting>& sightings) {
+  DisplayPace pace;
+  if (sightings.empty()) {
+    return pace;
+  }
+  // A text is seen when the window answers with it; a question it left unanswered shows nothing
+  // new.
+  auto shown_since = sightings.front().asked;
+  std::optional<std::wstring> shown;
+  for (const WindowSighting& sighting : sightings) {
+    pace.always_answered = pace.always_answered && sighting.answered;
+    pace.slowest_answer = std::max(pace.slowest_answer, sighting.answer);
+    const auto seen = sighting.asked + sighting.answer;
+    if (sighting.answered && sighting.display != shown) {
+      if (shown) {
+        pace.longest_unchanged = std::max(pace.longest_unchanged, seen - shown_since);
+      }
+      shown = sighting.display;
+      shown_since = seen;
+      ++pace.texts_shown;
+    }
+  }
+  const WindowSighting& last = sightings.back();
+  pace.longest_unchanged = std::max(pace.longest_unchanged, last.asked + last.answer - shown_since);
+  return pace;
+}
+
+constexpr std::chrono::seconds kTaskSchedulerHang{10};
+
+// The Task Scheduler's calls go to a worker of their own: a Task Scheduler that does not answer
+// for ten seconds (its service starting, or hung) leaves the clock showing each second, and the
+// window answering, all along.
+TEST_F(ClockWindowTest, TaskSchedulerThatHangsTenSecondsHoldsUpNeitherTheDisplayNorTheWindow) {
+  using namespace std::chrono_literals;
+  // Held by the worker's copies of the seam too, which may outlive the window.
+  const auto calls = std::make_shared<std::atomic<int>>(0);
+  const auto hang = [calls] {
+    ++*calls;
+    std::this_thread::sleep_for(kTaskSchedulerHang);
+    return SchedulerAnswer{};
+  };
+  open_wake_timer_ = [hang] {
+    return std::make_unique<TaskSchedulerWakeTimer>(
+        AlarmTask(L"C:\\Program Files\\Tockwell\\MFCTockwell.exe",
+                  L"S-1-5-21-1004336348-1177238915-682003330-1001"),
+        TaskSchedulerCalls{
+            .register_task = [hang](const std::wstring&, const std::wstring&) { return hang(); },
+            .delete_task = [hang](const std::wstring&) { return hang(); },
+            .wake_timer_answer = [] { return DWORD{ERROR_SUCCESS}; }});
+  };
+  // The alarm is on: the clock registers its task at the first tick, which the watch sees.
+  Store(u"alarm_on", 1);
+  Store(u"Mo", 1);
+  Store(u"alarm_hour", 9);
+  LetTheWallClockRun();
+  const BoxCloser boxes;
+  // A second beyond the hang, to see its end.
+  DisplayWatch watch(kTaskSchedulerHang + 1s);
+  const auto halfway = std::chrono::steady_clock::now() + kTaskSchedulerHang / 2;
+  // Each step waits ten seconds at most.
+  Run({[&] { return std::chrono::steady_clock::now() >= halfway; }, [&] { return watch.done(); },
+       Exit()});
+  const DisplayPace pace = PaceOf(watch.sightings());
+  EXPECT_EQ(*calls, 1) << "the task was not registered, or not once";
+  const auto milliseconds = [](std::chrono::steady_clock::duration span) {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(span).count());
+  };
+  std::printf(
+      "over the hang: one text shown for %lld ms at most, %d texts, slowest answer %lld ms\n",
+      milliseconds(pace.longest_unchanged), pace.texts_shown, milliseconds(pace.slowest_answer));
+  // A tick comes just after each second; a window held by the Task Scheduler would show one
+  // second for the whole hang. The margin is for a busy machine's late tick.
+  EXPECT_LT(pace.longest_unchanged, 2500ms);
+  EXPECT_GE(pace.texts_shown, 8);
+  // A window that dispatches its messages answers in milliseconds; the margin is for a busy
+  // machine, far short of the hang.
+  EXPECT_TRUE(pace.always_answered);
+  EXPECT_LT(pace.slowest_answer, 1000ms);
+  EXPECT_EQ(boxes.texts(), std::vector<std::wstring>{}) << "the hang was over by the close";
 }
 
 // A later start of the clock tells the running one why it came: the user's brings the window back,

@@ -83,13 +83,16 @@ program_pid=$!
 run_value() { value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' Tockwell; }
 for _ in $(seq 100); do [[ -z $(run_value) ]] || break; sleep 0.1; done
 [[ $(run_value) == '"C:\Program Files\Tockwell\MFCTockwell.exe"' ]] || fail "the Run value is '$(run_value)'"
+# The clock asks from a thread of its own, and a fresh prefix's Task Scheduler takes seconds to
+# start; a clock closed before it answers says that the alarm is not held, as it is not.
+tasks=$WINEPREFIX/drive_c/windows/system32/tasks
+alarm_task() { compgen -G "$tasks/Tockwell alarm (*)" || true; }
+for _ in $(seq 200); do [[ -z $(alarm_task) ]] || break; sleep 0.1; done
+[[ -n $(alarm_task) ]] || fail "no alarm's task in $tasks: $(ls "$tasks")"
 "$wine" "$post" "$main" 0x0010 >/dev/null 2>&1  # WM_CLOSE
 wait "$program_pid" || fail "the installed program ended with status $?"
 program_pid=
 "$wine" reg query "$settings" /v sound_file >/dev/null 2>&1 || fail "the program wrote no settings"
-tasks=$WINEPREFIX/drive_c/windows/system32/tasks
-alarm_task() { compgen -G "$tasks/Tockwell alarm (*)" || true; }
-[[ -n $(alarm_task) ]] || fail "no alarm's task in $tasks: $(ls "$tasks")"
 echo "the task \"$(basename "$(alarm_task)")\" and the Run value $(run_value)"
 
 echo "== the same version again"

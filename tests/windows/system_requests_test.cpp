@@ -8,10 +8,16 @@
 #include <wrl/client.h>
 #include <xmllite.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +29,7 @@
 #include "platform/system/system_requests.h"
 #include "platform/system/task_scheduler.h"
 #include "platform/system/task_scheduler_wake_timer.h"
+#include "tests/outputs/eventually.h"
 
 namespace tockwell {
 namespace {
@@ -107,40 +114,150 @@ std::optional<ElementTexts> ReadElementTexts(const std::wstring& xml) {
   return texts;
 }
 
-// What the wake timer asked of the Task Scheduler, and what the Task Scheduler is to answer.
-struct SchedulerLog {
+// The Task Scheduler as the wake timer's thread meets it: what it was asked, in order, and what it
+// answers. It may hang: each call then waits until the test lets it through. Shared with the
+// timer's thread, which may outlive the timer.
+class FakeTaskScheduler {
+ public:
   struct Registration {
     std::wstring name;
     std::wstring xml;
   };
-  std::vector<Registration> registered;
-  std::vector<std::wstring> deleted;
-  SchedulerAnswer register_answer;
-  DWORD wake_answer = ERROR_SUCCESS;
 
-  TaskSchedulerCalls Seam() {
+  // The answers to the registrations, one for each in turn; then the last one for the rest.
+  void AnswerRegistrations(std::vector<SchedulerAnswer> answers) {
+    const std::lock_guard lock(mutex_);
+    register_answers_ = std::move(answers);
+  }
+  void AnswerWakeTimers(DWORD answer) {
+    const std::lock_guard lock(mutex_);
+    wake_answer_ = answer;
+  }
+  // Every call takes this long.
+  void TakeForEachCall(std::chrono::milliseconds span) {
+    const std::lock_guard lock(mutex_);
+    each_call_ = span;
+  }
+  void Hang() {
+    const std::lock_guard lock(mutex_);
+    hangs_ = true;
+  }
+  void LetThrough(int calls) {
+    const std::lock_guard lock(mutex_);
+    let_through_ += calls;
+    changed_.notify_all();
+  }
+
+  // The calls as they came: "register" with the trigger's instant, or "delete"; and how many
+  // were answered.
+  std::vector<std::string> Calls() const {
+    const std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  std::vector<Registration> Registered() const {
+    const std::lock_guard lock(mutex_);
+    return registered_;
+  }
+  std::vector<std::wstring> Deleted() const {
+    const std::lock_guard lock(mutex_);
+    return deleted_;
+  }
+  int Answered() const {
+    const std::lock_guard lock(mutex_);
+    return answered_;
+  }
+  // The thread reaches a fake at once; the limit is for a busy machine.
+  bool AwaitCalls(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return calls_.size() >= count; });
+  }
+  bool AwaitAnswered(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return answered_ >= count; });
+  }
+
+  static TaskSchedulerCalls Seam(std::shared_ptr<FakeTaskScheduler> scheduler) {
     return {
-        .register_task =
-            [this](const std::wstring& name, const std::wstring& xml) {
-              registered.push_back({name, xml});
-              return register_answer;
+        .register_task = [scheduler](
+                             const std::wstring& name,
+                             const std::wstring& xml) { return scheduler->Register(name, xml); },
+        .delete_task = [scheduler](const std::wstring& name) { return scheduler->Delete(name); },
+        .wake_timer_answer =
+            [scheduler] {
+              const std::lock_guard lock(scheduler->mutex_);
+              return scheduler->wake_answer_;
             },
-        .delete_task =
-            [this](const std::wstring& name) {
-              deleted.push_back(name);
-              return SchedulerAnswer{.result = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)};
-            },
-        .wake_timer_answer = [this] { return wake_answer; },
     };
   }
+
+ private:
+  SchedulerAnswer Register(const std::wstring& name, const std::wstring& xml) {
+    std::unique_lock lock(mutex_);
+    registered_.push_back({name, xml});
+    const std::optional<ElementTexts> texts = ReadElementTexts(xml);
+    const auto boundary =
+        texts ? texts->find(L"Task/Triggers/TimeTrigger/StartBoundary") : ElementTexts::iterator();
+    calls_.push_back("register " + (texts && boundary != texts->end()
+                                        ? Narrow(boundary->second.front())
+                                        : std::string("?")));
+    SchedulerAnswer answer;
+    if (!register_answers_.empty()) {
+      answer = register_answers_[std::min(registered_.size(), register_answers_.size()) - 1];
+    }
+    Serve(lock);
+    return answer;
+  }
+  SchedulerAnswer Delete(const std::wstring& name) {
+    std::unique_lock lock(mutex_);
+    deleted_.push_back(name);
+    calls_.push_back("delete");
+    Serve(lock);
+    return SchedulerAnswer{.result = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)};
+  }
+  void Serve(std::unique_lock<std::mutex>& lock) {
+    changed_.notify_all();
+    if (hangs_) {
+      changed_.wait(lock, [&] { return let_through_ > 0; });
+      --let_through_;
+    }
+    if (each_call_.count() > 0) {
+      lock.unlock();
+      std::this_thread::sleep_for(each_call_);
+      lock.lock();
+    }
+    ++answered_;
+    changed_.notify_all();
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<SchedulerAnswer> register_answers_;
+  DWORD wake_answer_ = ERROR_SUCCESS;
+  std::chrono::milliseconds each_call_{0};
+  bool hangs_ = false;
+  int let_through_ = 0;
+  std::vector<std::string> calls_;
+  std::vector<Registration> registered_;
+  std::vector<std::wstring> deleted_;
+  int answered_ = 0;
 };
 
-ElementTexts RegisteredTexts(const SchedulerLog& log) {
-  if (log.registered.empty()) {
+// The report of the timer's latest Arm, once its thread has the answer: a fake answers at once,
+// Wine's Task Scheduler within seconds while its service starts.
+std::optional<WakeTimer::Report> AwaitReport(WakeTimer& timer) {
+  std::optional<WakeTimer::Report> report;
+  testing::Eventually([&] { return (report = timer.TakeReport()).has_value(); },
+                      std::chrono::seconds(20));
+  return report;
+}
+
+ElementTexts RegisteredTexts(const FakeTaskScheduler& scheduler) {
+  const std::vector<FakeTaskScheduler::Registration> registered = scheduler.Registered();
+  if (registered.empty()) {
     ADD_FAILURE() << "nothing registered";
     return {};
   }
-  const std::optional<ElementTexts> texts = ReadElementTexts(log.registered.back().xml);
+  const std::optional<ElementTexts> texts = ReadElementTexts(registered.back().xml);
   EXPECT_TRUE(texts) << "not well-formed";
   return texts.value_or(ElementTexts{});
 }
@@ -197,12 +314,14 @@ constexpr std::pair<const wchar_t*, const wchar_t*> kTaskSettings[] = {
 };
 
 TEST(TaskSchedulerWakeTimerTest, TaskStartsTheProgramForTheAlarmAsTheUserWithEachSetting) {
-  SchedulerLog log;
-  TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), log.Seam());
+  const auto scheduler = std::make_shared<FakeTaskScheduler>();
+  TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), FakeTaskScheduler::Seam(scheduler));
   ArmAlarm(timer, kWinterMorning);
-  ASSERT_EQ(log.registered.size(), 1u);
-  EXPECT_EQ(log.registered[0].name, std::wstring(L"Tockwell alarm (") + kUser + L")");
-  const ElementTexts texts = RegisteredTexts(log);
+  ASSERT_TRUE(AwaitReport(timer));
+  const std::vector<FakeTaskScheduler::Registration> registered = scheduler->Registered();
+  ASSERT_EQ(registered.size(), 1u);
+  EXPECT_EQ(registered[0].name, std::wstring(L"Tockwell alarm (") + kUser + L")");
+  const ElementTexts texts = RegisteredTexts(*scheduler);
   struct Row {
     const wchar_t* path;
     std::wstring text;
@@ -268,10 +387,10 @@ TEST(TaskSchedulerWakeTimerTest, ProgramPathIsQuotedWholeOrRefusedWithTheReason)
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    SchedulerLog log;
-    TaskSchedulerWakeTimer timer(AlarmTask(row.program, kUser), log.Seam());
+    const auto scheduler = std::make_shared<FakeTaskScheduler>();
+    TaskSchedulerWakeTimer timer(AlarmTask(row.program, kUser), FakeTaskScheduler::Seam(scheduler));
     ArmAlarm(timer, kWinterMorning);
-    const auto report = timer.TakeReport();
+    const auto report = AwaitReport(timer);
     ASSERT_TRUE(report);
     if (!row.folder) {
       EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);
@@ -280,12 +399,12 @@ TEST(TaskSchedulerWakeTimerTest, ProgramPathIsQuotedWholeOrRefusedWithTheReason)
           << ToUtf8(report->reason).value_or("?");
       EXPECT_NE(report->reason.find(row.reason), std::u16string::npos)
           << ToUtf8(report->reason).value_or("?");
-      EXPECT_TRUE(log.registered.empty());
+      EXPECT_TRUE(scheduler->Calls().empty());
       EXPECT_FALSE(timer.OutlivesTheClock());
       continue;
     }
     EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed);
-    const ElementTexts texts = RegisteredTexts(log);
+    const ElementTexts texts = RegisteredTexts(*scheduler);
     const std::wstring command = OnlyText(texts, L"Task/Actions/Exec/Command");
     int count = 0;
     const std::unique_ptr<wchar_t*, decltype(&::LocalFree)> split(
@@ -304,39 +423,44 @@ TEST(TaskSchedulerWakeTimerTest, ProgramPathIsQuotedWholeOrRefusedWithTheReason)
 // and Cancel deletes it, whichever clock registered it. The timer's end leaves it in place.
 TEST(TaskSchedulerWakeTimerTest, EachRequestReplacesTheUsersOwnTaskAndAnyClocksCancelDeletesIt) {
   constexpr const wchar_t* kOtherUser = L"S-1-5-21-1004336348-1177238915-682003330-1002";
-  SchedulerLog mine;
-  SchedulerLog theirs;
+  const auto mine = std::make_shared<FakeTaskScheduler>();
+  const auto theirs = std::make_shared<FakeTaskScheduler>();
   {
-    TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), mine.Seam());
-    TaskSchedulerWakeTimer other(AlarmTask(kProgram, kOtherUser), theirs.Seam());
+    TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), FakeTaskScheduler::Seam(mine));
+    TaskSchedulerWakeTimer other(AlarmTask(kProgram, kOtherUser), FakeTaskScheduler::Seam(theirs));
     EXPECT_FALSE(timer.OutlivesTheClock());
     for (const TimePoint instant : {kWinterMorning, kWinterMorning + 86400}) {
       ArmAlarm(timer, instant);
-      const auto report = timer.TakeReport();
+      const auto report = AwaitReport(timer);
       ASSERT_TRUE(report);
       EXPECT_EQ(report->outcome, WakeTimer::Outcome::kArmed);
       EXPECT_FALSE(timer.TakeReport());
       EXPECT_TRUE(timer.OutlivesTheClock());
     }
     ArmAlarm(other, kWinterMorning);
-    ASSERT_EQ(mine.registered.size(), 2u);
-    ASSERT_EQ(theirs.registered.size(), 1u);
-    EXPECT_EQ(mine.registered[0].name, mine.registered[1].name);
-    EXPECT_NE(mine.registered[0].name, theirs.registered[0].name);
-    EXPECT_NE(theirs.registered[0].name.find(kOtherUser), std::wstring::npos);
-    EXPECT_EQ(OnlyText(RegisteredTexts(mine), L"Task/Triggers/TimeTrigger/StartBoundary"),
+    ASSERT_TRUE(AwaitReport(other));
+    const std::vector<FakeTaskScheduler::Registration> registered = mine->Registered();
+    const std::vector<FakeTaskScheduler::Registration> registered_theirs = theirs->Registered();
+    ASSERT_EQ(registered.size(), 2u);
+    ASSERT_EQ(registered_theirs.size(), 1u);
+    EXPECT_EQ(registered[0].name, registered[1].name);
+    EXPECT_NE(registered[0].name, registered_theirs[0].name);
+    EXPECT_NE(registered_theirs[0].name.find(kOtherUser), std::wstring::npos);
+    EXPECT_EQ(OnlyText(RegisteredTexts(*mine), L"Task/Triggers/TimeTrigger/StartBoundary"),
               L"2026-12-15T06:59:00Z");
 
     timer.Cancel();
-    EXPECT_EQ(mine.deleted, std::vector<std::wstring>{mine.registered[0].name});
     EXPECT_FALSE(timer.OutlivesTheClock());
     EXPECT_FALSE(timer.TakeReport());
+    ASSERT_TRUE(mine->AwaitAnswered(3));
+    EXPECT_EQ(mine->Deleted(), std::vector<std::wstring>{registered[0].name});
+    EXPECT_FALSE(timer.TakeReport());
   }
-  EXPECT_TRUE(theirs.deleted.empty()) << "the timer's end took the task away";
-  // A later clock withdraws the task an earlier one left.
-  SchedulerLog later;
-  TaskSchedulerWakeTimer(AlarmTask(kProgram, kUser), later.Seam()).Cancel();
-  EXPECT_EQ(later.deleted, std::vector<std::wstring>{mine.registered[0].name});
+  EXPECT_TRUE(theirs->Deleted().empty()) << "the timer's end took the task away";
+  // A later clock withdraws the task an earlier one left, even when it closes at once.
+  const auto later = std::make_shared<FakeTaskScheduler>();
+  TaskSchedulerWakeTimer(AlarmTask(kProgram, kUser), FakeTaskScheduler::Seam(later)).Cancel();
+  EXPECT_EQ(later->Deleted(), std::vector<std::wstring>{mine->Registered()[0].name});
 }
 
 TEST(TaskSchedulerWakeTimerTest, RefusalsSayWhy) {
@@ -384,12 +508,12 @@ TEST(TaskSchedulerWakeTimerTest, RefusalsSayWhy) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    SchedulerLog log;
-    log.register_answer = row.answer;
-    log.wake_answer = row.wake_answer;
-    TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), log.Seam());
+    const auto scheduler = std::make_shared<FakeTaskScheduler>();
+    scheduler->AnswerRegistrations({row.answer});
+    scheduler->AnswerWakeTimers(row.wake_answer);
+    TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), FakeTaskScheduler::Seam(scheduler));
     ArmAlarm(timer, kWinterMorning);
-    const auto report = timer.TakeReport();
+    const auto report = AwaitReport(timer);
     ASSERT_TRUE(report);
     EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);
     const std::u16string start = row.reason_start;
@@ -403,6 +527,86 @@ TEST(TaskSchedulerWakeTimerTest, RefusalsSayWhy) {
     }
     EXPECT_EQ(timer.OutlivesTheClock(), row.held);
     EXPECT_FALSE(timer.TakeReport());
+  }
+}
+
+// One request at a time, in the order they were made; one that has not started gives way to a
+// newer one, and only the latest one's answer is told, however the earlier ones went.
+TEST(TaskSchedulerWakeTimerTest, RequestsGoOutInOrderAndTheNewestTakesTheWaitingOnesPlace) {
+  const auto scheduler = std::make_shared<FakeTaskScheduler>();
+  scheduler->Hang();
+  scheduler->AnswerRegistrations({SchedulerAnswer{}, SchedulerAnswer{.result = E_ACCESSDENIED}});
+  TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), FakeTaskScheduler::Seam(scheduler));
+  ArmAlarm(timer, kWinterMorning);
+  ASSERT_TRUE(scheduler->AwaitCalls(1));
+  // Behind the one under way: each takes the place of the one before.
+  ArmAlarm(timer, kWinterMorning + 86400);
+  timer.Cancel();
+  ArmAlarm(timer, kWinterMorning + 2 * 86400);
+  EXPECT_FALSE(timer.TakeReport());
+
+  scheduler->LetThrough(1);
+  ASSERT_TRUE(scheduler->AwaitCalls(2));
+  EXPECT_FALSE(timer.TakeReport()) << "the first request's answer was told as the latest's";
+  scheduler->LetThrough(1);
+  const auto report = AwaitReport(timer);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->outcome, WakeTimer::Outcome::kRefused);
+  EXPECT_EQ(report->reason.rfind(u"the Task Scheduler refused the alarm's task: ", 0), 0u)
+      << Narrow(Wide(report->reason));
+  EXPECT_FALSE(timer.TakeReport());
+  EXPECT_FALSE(timer.OutlivesTheClock()) << "the earlier registration counted for the refused one";
+  EXPECT_EQ(scheduler->Calls(), (std::vector<std::string>{"register 2026-12-14T06:59:00Z",
+                                                          "register 2026-12-16T06:59:00Z"}));
+}
+
+// The close waits for what was asked, within its bound: the requests still go out when the Task
+// Scheduler answers in time, and a thread stuck in one that does not is left behind, to end by
+// itself when the service wakes. Asked at the close whether the task holds, the timer waits for
+// the answer within the same bound, and takes none as not held.
+TEST(TaskSchedulerWakeTimerTest, CloseWaitsForTheRequestsWithinItsBoundAndLeavesAHungOneBehind) {
+  using namespace std::chrono_literals;
+  using Clock = std::chrono::steady_clock;
+  const auto seconds_since = [](Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  {
+    SCOPED_TRACE("a slow service");
+    const auto scheduler = std::make_shared<FakeTaskScheduler>();
+    scheduler->TakeForEachCall(150ms);
+    {
+      TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), FakeTaskScheduler::Seam(scheduler));
+      ArmAlarm(timer, kWinterMorning);
+      ASSERT_TRUE(scheduler->AwaitCalls(1));
+      timer.Cancel();
+    }
+    EXPECT_EQ(scheduler->Answered(), 2);
+    EXPECT_EQ(scheduler->Calls(),
+              (std::vector<std::string>{"register 2026-12-14T06:59:00Z", "delete"}));
+  }
+  for (const bool asked_whether_it_holds : {false, true}) {
+    SCOPED_TRACE(asked_whether_it_holds ? "a hung service, asked whether the task holds"
+                                        : "a hung service");
+    const auto scheduler = std::make_shared<FakeTaskScheduler>();
+    scheduler->Hang();
+    Clock::time_point closing;
+    {
+      TaskSchedulerWakeTimer timer(AlarmTask(kProgram, kUser), FakeTaskScheduler::Seam(scheduler));
+      ArmAlarm(timer, kWinterMorning);
+      ASSERT_TRUE(scheduler->AwaitCalls(1));
+      closing = Clock::now();
+      if (asked_whether_it_holds) {
+        EXPECT_FALSE(timer.OutlivesTheClock());
+      }
+    }
+    const double closed_after = seconds_since(closing);
+    // Half a second is the bound; the rest is for a busy machine.
+    EXPECT_GE(closed_after, 0.45) << "the service was not given its half second";
+    EXPECT_LT(closed_after, 1.0) << "the close waited for the hung service";
+    EXPECT_EQ(scheduler->Answered(), 0);
+    // The thread left behind goes on once the service answers, and ends.
+    scheduler->LetThrough(1);
+    EXPECT_TRUE(scheduler->AwaitAnswered(1));
   }
 }
 
@@ -446,6 +650,13 @@ std::optional<std::wstring> RegisteredTaskXml(const std::wstring& name, HRESULT*
   return std::wstring(xml.get(), ::SysStringLen(xml.get()));
 }
 
+// Whether the task is gone, once the wake timer's thread has had time to delete it: Wine's Task
+// Scheduler takes seconds while its service starts.
+bool TaskGoneWithin(const std::wstring& name, HRESULT* answer) {
+  return testing::Eventually([&] { return !RegisteredTaskXml(name, answer); },
+                             std::chrono::seconds(20));
+}
+
 // Wine stands in for the Task Scheduler: the real calls, with the test program as the program and
 // the test's own user. Wine 8 keeps a registered task's settings but drops its trigger, its
 // principal's user and logon type and its action's command, arguments and folder (it stores
@@ -459,13 +670,13 @@ TEST(TaskSchedulerWakeTimerTest, RealTaskHoldsItsSettingsAndOutlivesTheTimerUnti
     const auto timer = OpenSystemWakeTimer();
     ASSERT_NE(timer, nullptr);
     timer->Cancel();
-    ASSERT_FALSE(RegisteredTaskXml(name, &answer));
+    ASSERT_TRUE(TaskGoneWithin(name, &answer));
     EXPECT_EQ(answer, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 
     // The second request replaces the first: registered only once, it would be refused.
     for (const TimePoint instant : {kWinterMorning, kWinterMorning + 86400}) {
       ArmAlarm(*timer, instant);
-      const auto report = timer->TakeReport();
+      const auto report = AwaitReport(*timer);
       ASSERT_TRUE(report);
       const DWORD wake = WakeTimerAnswer();
       if (wake == ERROR_NOT_SUPPORTED || wake == kResumeIgnored) {
@@ -489,7 +700,7 @@ TEST(TaskSchedulerWakeTimerTest, RealTaskHoldsItsSettingsAndOutlivesTheTimerUnti
   const auto later = OpenSystemWakeTimer();
   ASSERT_NE(later, nullptr);
   later->Cancel();
-  EXPECT_FALSE(RegisteredTaskXml(name, &answer));
+  EXPECT_TRUE(TaskGoneWithin(name, &answer));
   EXPECT_EQ(answer, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   later->Cancel();
   EXPECT_FALSE(later->OutlivesTheClock());

@@ -5,7 +5,11 @@
 #include <shellapi.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "text.h"
 
 namespace tockwell {
 namespace {
@@ -14,57 +18,24 @@ struct ArgumentsFreer {
   void operator()(wchar_t** arguments) const noexcept { ::LocalFree(arguments); }
 };
 
-// Digits only, as the Task Scheduler's task writes them; nothing for any other text.
-std::optional<TimePoint> InstantOf(std::wstring_view digits) {
-  std::string narrow;
-  for (const wchar_t c : digits) {
-    if (c < L'0' || c > L'9') {
-      return std::nullopt;
-    }
-    narrow += static_cast<char>(c);
-  }
-  return StartInstantOf(narrow);
-}
-
-// "--alarm=<instant>" or "--snooze=<instant>": the instant's text after the "=", or nothing.
-std::optional<std::wstring_view> ValueOf(std::wstring_view argument, std::string_view option) {
-  const std::wstring wide(option.begin(), option.end());
-  if (argument.size() <= wide.size() || !argument.starts_with(wide) ||
-      argument[wide.size()] != L'=') {
-    return std::nullopt;
-  }
-  return argument.substr(wide.size() + 1);
-}
-
 }  // namespace
 
 ProgramArguments ReadProgramArguments(const wchar_t* command_line) {
-  ProgramArguments read;
   int count = 0;
   const std::unique_ptr<wchar_t*, ArgumentsFreer> arguments(
       ::CommandLineToArgvW(command_line, &count));
   if (!arguments) {
-    return read;
+    return {};
   }
+  std::vector<std::string> words;
   for (int at = 1; at < count; ++at) {
     const std::wstring_view argument = arguments.get()[at];
-    if (argument == L"--alarm") {
-      read.started_for_alarm = true;
-    } else if (const auto alarm = ValueOf(argument, kAlarmOption)) {
-      read.started_for_alarm = true;
-      if (const std::optional<TimePoint> ring_at = InstantOf(*alarm)) {
-        read.started_for = SystemStart{SystemStart::Ring::kAlarm, *ring_at};
-      }
-    } else if (const auto snooze = ValueOf(argument, kSnoozeOption)) {
-      read.started_for_alarm = true;
-      if (const std::optional<TimePoint> ring_at = InstantOf(*snooze)) {
-        read.started_for = SystemStart{SystemStart::Ring::kSnooze, *ring_at};
-      }
-    } else if (argument == L"--remove-system-requests") {
-      read.remove_system_requests = true;
-    }
+    // An argument that is no UTF-16 is none the program takes, and Windows passes over those.
+    words.push_back(ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(argument.data()),
+                                               argument.size()))
+                        .value_or(std::string()));
   }
-  return read;
+  return ReadProgramArguments(words, CommandLine::kWindows);
 }
 
 }  // namespace tockwell

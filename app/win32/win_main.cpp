@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "alarm_settings.h"
+#include "console_text.h"
 #include "error_box.h"
 #include "local_time.h"
 #include "mfc_tockwell_dlg.h"
@@ -17,6 +18,8 @@
 #include "single_instance.h"
 #include "system_requests.h"
 #include "translation.h"
+#include "version_texts.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -55,14 +58,38 @@ int RemoveSystemRequests() {
   return 0;
 }
 
+// The help or the version: on the console of whoever started the program from one, in a box for
+// whoever started it otherwise (the Run box, a shortcut that carries the option).
+int ShowCommandLineText(const std::u16string& text) {
+  if (!tockwell::WriteToConsole(text, tockwell::ConsoleStream::kOutput)) {
+    MessageBoxW(nullptr, tockwell::ToWide(text).c_str(), tockwell::kApplicationName,
+                MB_OK | MB_ICONINFORMATION);
+  }
+  return 0;
+}
+
 }  // namespace
 
-// Of the command line only the Task Scheduler's start for the alarm and the uninstaller's switch
-// are read; any other start is a start, whatever it carries.
+// Of the command line only the help, the version, the Task Scheduler's start for the alarm and
+// the uninstaller's switch are read; any other start is a start, whatever it carries.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Before any window, box or thread that reads it.
   tockwell::SetProcessTranslator(tockwell::UserTranslator());
   const tockwell::ProgramArguments arguments = tockwell::ReadProgramArguments(GetCommandLineW());
+  switch (arguments.request) {
+    case tockwell::ProgramArguments::Request::kPrintHelp:
+      return ShowCommandLineText(tockwell::ProgramHelp(tockwell::CommandLine::kWindows));
+    case tockwell::ProgramArguments::Request::kPrintVersion:
+      return ShowCommandLineText(tockwell::ProgramVersion(TOCKWELL_VERSION));
+    default:
+      break;
+  }
+  // Said where a console can show it, and never in a box: the Task Scheduler's start comes at
+  // night, and the clock starts all the same.
+  for (const std::string& refused : arguments.refused_instants) {
+    tockwell::WriteToConsole(tockwell::RefusedInstantMessage(refused),
+                             tockwell::ConsoleStream::kError);
+  }
   if (arguments.remove_system_requests) {
     return RemoveSystemRequests();
   }

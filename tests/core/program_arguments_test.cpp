@@ -13,7 +13,7 @@ namespace {
 
 using Request = ProgramArguments::Request;
 
-TEST(ProgramArgumentsTest, EachCommandLineIsReadAsItsProgramReadsIt) {
+TEST(ProgramArguments, EachCommandLineIsReadAsItsProgramReadsIt) {
   constexpr SystemStart kAlarm{SystemStart::Ring::kAlarm, 1797231540};
   constexpr SystemStart kSnooze{SystemStart::Ring::kSnooze, 1797231600};
   constexpr CommandLine kLinux = CommandLine::kLinux;
@@ -132,7 +132,7 @@ TEST(ProgramArgumentsTest, EachCommandLineIsReadAsItsProgramReadsIt) {
 
 // The help and the parser must not drift apart: every option the help shows is one the program
 // takes, as the help writes it.
-TEST(ProgramArgumentsTest, EveryOptionTheHelpListsIsTaken) {
+TEST(ProgramArguments, EveryOptionTheHelpListsIsTaken) {
   for (const CommandLine whose : {CommandLine::kLinux, CommandLine::kWindows}) {
     SCOPED_TRACE(whose == CommandLine::kLinux ? "Linux" : "Windows");
     std::istringstream help(*ToUtf8(ProgramHelp(whose)));

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <utility>
 
 #include <wx/log.h>
 #include <wx/uilocale.h>
@@ -12,9 +13,6 @@
 #include "clock/output_devices.h"
 #include "core/alarm_settings.h"
 #include "core/local_time.h"
-#include "core/system_start.h"
-#include "core/translation.h"
-#include "platform/languages/program_catalogs.h"
 #include "platform/store/sqlite_store.h"
 #include "platform/system/process_start.h"
 #include "platform/system/system_requests.h"
@@ -34,14 +32,15 @@ void PrintAssertion(const wxString& file, int line, const wxString& function,
 
 }  // namespace
 
-CMFCTockwellApp::CMFCTockwellApp()
+CMFCTockwellApp::CMFCTockwellApp(ProgramArguments arguments)
     : dialogs_([this] {
         // A later dialog may come up at the same address, so the mark goes with every close.
         cancelling_ = nullptr;
         if (terminating_) {
           CallAfter(&CMFCTockwellApp::ContinueTermination);
         }
-      }) {
+      }),
+      arguments_(std::move(arguments)) {
 #ifdef __WXGTK__
   // The clock draws nothing with OpenGL, yet GDK's probe for it at start loads the whole GL
   // stack: a tenth of a second before the window shows and 11 MB of private memory for as long
@@ -55,34 +54,9 @@ CMFCTockwellApp::CMFCTockwellApp()
 }
 
 bool CMFCTockwellApp::OnInit() {
-  // Before the first window, and before any thread that may read it.
-  SetProcessTranslator(UserTranslator());
   SetAppName(kApplicationName);
   delete wxLog::SetActiveTarget(new wxLogStderr);
   wxSetAssertHandler(PrintAssertion);
-  for (int at = 1; at < argc; ++at) {
-    const std::string argument = argv[at].utf8_string();
-    const auto value_of = [&](std::string_view option) -> std::optional<std::string_view> {
-      if (argument.size() <= option.size() || !argument.starts_with(option) ||
-          argument[option.size()] != '=') {
-        return std::nullopt;
-      }
-      return std::string_view(argument).substr(option.size() + 1);
-    };
-    if (argument == kAlarmOption) {
-      started_for_alarm_ = true;
-    } else if (const auto alarm = value_of(kAlarmOption)) {
-      started_for_alarm_ = true;
-      if (const std::optional<TimePoint> ring_at = StartInstantOf(*alarm)) {
-        started_for_ = SystemStart{SystemStart::Ring::kAlarm, *ring_at};
-      }
-    } else if (const auto snooze = value_of(kSnoozeOption)) {
-      started_for_alarm_ = true;
-      if (const std::optional<TimePoint> ring_at = StartInstantOf(*snooze)) {
-        started_for_ = SystemStart{SystemStart::Ring::kSnooze, *ring_at};
-      }
-    }
-  }
   dialogs_.Register();
   return true;
 }
@@ -99,7 +73,7 @@ int CMFCTockwellApp::OnRun() {
     if (instance_->role() == SingleInstance::Role::kSecond) {
       FinishReadingFonts();
       // The running clock rings the alarm itself; raising it at night would only startle.
-      if (started_for_alarm_) {
+      if (arguments_.started_for_alarm) {
         return 0;
       }
       return instance_->ActivateFirst(launch_token_) ? 0 : 1;
@@ -118,7 +92,7 @@ int CMFCTockwellApp::OnRun() {
                                          .open_awake_hold = OpenSystemAwakeHold,
                                          .open_login_start = OpenSystemLoginStart,
                                          .process_started = ProcessStartInstant(),
-                                         .started_for = started_for_});
+                                         .started_for = arguments_.started_for});
     main_window_ = &window;
     SetTopWindow(&window);
     window.ShowModal();

@@ -4,12 +4,9 @@
 
 #include <wx/app.h>
 
-#include <optional>
-
-#include "core/system_start.h"
-
 #include "app/linux/modal_dialog_stack.h"
 #include "app/linux/single_instance_dbus.h"
+#include "core/program_arguments.h"
 
 class wxCloseEvent;
 
@@ -17,11 +14,11 @@ namespace tockwell {
 
 class CMFCTockwellDlg;
 
-// Runs the clock window modally; the program ends when it closes. The command line is ignored but
-// for the argument of the service manager's start for the alarm.
+// Runs the clock window modally; the program ends when it closes. Of the command line, read
+// before the toolkit starts, it takes only what the system's start for a ring says.
 class CMFCTockwellApp final : public wxApp {
  public:
-  CMFCTockwellApp();
+  explicit CMFCTockwellApp(ProgramArguments arguments = {});
 
   bool OnInit() override;
   int OnRun() override;
@@ -45,9 +42,9 @@ class CMFCTockwellApp final : public wxApp {
   CMFCTockwellDlg* main_window_ = nullptr;
   wxDialog* cancelling_ = nullptr;
   bool terminating_ = false;
-  // Started by the system for the alarm: a clock that already runs rings it, silently.
-  bool started_for_alarm_ = false;
-  std::optional<SystemStart> started_for_;
+  // Its started_for_alarm: started by the system for a ring, which a clock that already runs
+  // rings, silently.
+  ProgramArguments arguments_;
 };
 
 }  // namespace tockwell

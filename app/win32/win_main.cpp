@@ -7,7 +7,8 @@
 #include <exception>
 #include <string>
 
-#include "app/win32/program_arguments.h"
+#include "app/win32/console_text.h"
+#include "app/win32/program_arguments_win32.h"
 #include "app/win32/program_devices.h"
 #include "app/win32/single_instance_win32.h"
 #include "core/alarm_settings.h"
@@ -19,8 +20,10 @@
 #include "platform/system/process_start.h"
 #include "platform/system/system_requests.h"
 #include "platform/system/task_scheduler.h"
+#include "res/version_texts.h"
 #include "ui/win32/error_box_win32.h"
 #include "ui/win32/mfc_tockwell_dlg_win32.h"
+#include "ui/win32/wide_text.h"
 
 namespace {
 
@@ -61,14 +64,38 @@ int RemoveSystemRequests() {
   return 0;
 }
 
+// The help or the version: on the console of whoever started the program from one, in a box for
+// whoever started it otherwise (the Run box, a shortcut that carries the option).
+int ShowCommandLineText(const std::u16string& text) {
+  if (!tockwell::WriteToConsole(text, tockwell::ConsoleStream::kOutput)) {
+    MessageBoxW(nullptr, tockwell::ToWide(text).c_str(), tockwell::kApplicationName,
+                MB_OK | MB_ICONINFORMATION);
+  }
+  return 0;
+}
+
 }  // namespace
 
-// Of the command line only the Task Scheduler's start for the alarm and the uninstaller's switch
-// are read; any other start is a start, whatever it carries.
+// Of the command line only the help, the version, the Task Scheduler's start for the alarm and
+// the uninstaller's switch are read; any other start is a start, whatever it carries.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Before any window, box or thread that reads it.
   tockwell::SetProcessTranslator(tockwell::UserTranslator());
   const tockwell::ProgramArguments arguments = tockwell::ReadProgramArguments(GetCommandLineW());
+  switch (arguments.request) {
+    case tockwell::ProgramArguments::Request::kPrintHelp:
+      return ShowCommandLineText(tockwell::ProgramHelp(tockwell::CommandLine::kWindows));
+    case tockwell::ProgramArguments::Request::kPrintVersion:
+      return ShowCommandLineText(tockwell::ProgramVersion(TOCKWELL_VERSION));
+    default:
+      break;
+  }
+  // Said where a console can show it, and never in a box: the Task Scheduler's start comes at
+  // night, and the clock starts all the same.
+  for (const std::string& refused : arguments.refused_instants) {
+    tockwell::WriteToConsole(tockwell::RefusedInstantMessage(refused),
+                             tockwell::ConsoleStream::kError);
+  }
   if (arguments.remove_system_requests) {
     return RemoveSystemRequests();
   }

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# A first start creates the fourteen defaults before the window shows a time, whatever the
-# command line says; the window has its icon and a fixed size; "E&xit" ends the program with
-# status 0.
+# A first start creates the fourteen defaults before the window shows a time; the window has its
+# icon and a fixed size; "E&xit" ends the program with status 0. What the command line may say
+# is e2e.command_line's.
 source "$(dirname "$0")/e2e_lib.sh"
 
-extra_arguments=(--help -x RestartByRestartManager:0a1b2c "$work/nothing.mp3")
 start_clock
 [[ -f $db ]] || fail "the settings file is not there when the window is"
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package and the install as a desktop sees them: the package builds from the build
-# folder, lintian finds no error in it, it states the project's version, depends on the package
-# of every library the program links, recommends the speech service and its voice, apt can
-# install it here, and its program starts. `cmake --install` into a home folder gives a menu
-# entry that starts the program without its folder on PATH. The menu entry and the metainfo
-# pass their validators. The package holds the catalog of each language, where the program finds
-# it beside its bin folder, and the menu entry and the metainfo hold their texts in each.
+# folder, lintian finds neither error nor warning in it, it holds the manual page, states the
+# project's version, depends on the package of every library the program links, recommends the
+# speech service and its voice, apt can install it here, and its program starts. `cmake
+# --install` into a home folder gives a menu entry that starts the program without its folder on
+# PATH. The menu entry and the metainfo pass their validators. The package holds the catalog of
+# each language, where the program finds it beside its bin folder, and the menu entry and the
+# metainfo hold their texts in each.
 #   check_package.sh BUILD_DIR VERSION LANGUAGE...
 set -euo pipefail
 build=$1
@@ -30,8 +31,12 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.lo
 deb=$work/out/tockwell_${version}_amd64.deb
 [[ -f $deb ]] || fail "no $deb: $(ls "$work/out")"
 
-lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1 | grep -v "running with root" ||
-  fail "lintian reports errors"
+lintian_status=0
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+  lintian_status=$?
+# A clean package leaves nothing to show once the note about root is left out.
+grep -v "running with root" "$work/lintian.log" || true
+((lintian_status == 0)) || fail "lintian reports errors or warnings"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == tockwell ]] || fail "package name $(field Package)"
@@ -47,9 +52,11 @@ program=$root/usr/bin/MFCTockwell
 [[ -x $program ]] || fail "no program in the package"
 for file in usr/share/applications/tockwell.desktop usr/share/metainfo/org.quillon.Tockwell.metainfo.xml \
   usr/share/icons/hicolor/scalable/apps/tockwell.svg usr/share/icons/hicolor/48x48/apps/tockwell.png \
-  usr/share/doc/tockwell/copyright; do
+  usr/share/doc/tockwell/copyright usr/share/man/man1/MFCTockwell.1.gz; do
   [[ -f $root/$file ]] || fail "the package lacks /$file"
 done
+cmp -s "$root/usr/share/man/man1/MFCTockwell.1.gz" "$build/docs/MFCTockwell.1.gz" ||
+  fail "the package's manual page is not the build's"
 grep -qx "Exec=/usr/bin/MFCTockwell" "$root/usr/share/applications/tockwell.desktop" ||
   fail "the package's menu entry does not start /usr/bin/MFCTockwell"
 desktop-file-validate "$root/usr/share/applications/tockwell.desktop" || fail "desktop-file-validate"

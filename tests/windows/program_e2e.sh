@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # MFCTockwell.exe as a user meets it under Wine, on the session's display and sound server:
-# the first start writes the defaults into the registry, the three windows come up (screenshots
-# kept), an alarm rings on the session's sink until "Stop sound", an alarm whose file is missing
-# rings the built-in tone and says why, closing saves the settings, a second start brings the
-# first clock forward instead of running beside it, and the window grows with the screen's DPI
-# (screenshots at 96 and 144). The alarm's task in Wine's Task Scheduler outlives the clock, a
-# start for the alarm beside a running clock shows nothing, the task's command starts a clock
-# that rings (or reports the alarm missed), and a close with nothing to hold the alarm says so,
-# except at the session's end.
+# --help and --version print and end, the first start writes the defaults into the registry,
+# the three windows come up (screenshots kept), an alarm rings on the session's sink until
+# "Stop sound", an alarm whose file is missing rings the built-in tone and says why, closing
+# saves the settings, a second start brings the first clock forward instead of running beside
+# it, and the window grows with the screen's DPI (screenshots at 96 and 144). The alarm's task
+# in Wine's Task Scheduler outlives the clock, a start for the alarm beside a running clock
+# shows nothing, the task's command starts a clock that rings (or reports the alarm missed),
+# and a close with nothing to hold the alarm says so, except at the session's end.
 # Usage: program_e2e.sh WINE PROGRAM POST_MESSAGE WINDOW_STATES HOLD_MUTEX WINDOW_TEXT
 #        SCREENSHOT_DIR   (inside tests/support/session.sh, with WINEPREFIX set)
 # Conditions to wait for come in single quotes, evaluated at every try.
@@ -45,8 +45,16 @@ start() {
   post "$main" 0 || fail "the main window did not come up"
 }
 
-echo "== first start writes the defaults"
+echo "== --help and --version print on the output they are given and end, no clock started"
 "$wine" reg delete "$key" /f >/dev/null 2>&1 || true
+help=$("$wine" "$program" --help 2>/dev/null | tr -d '\r')
+[[ $help == "Usage: MFCTockwell "* ]] || fail "--help printed: $help"
+grep -q '^  --remove-system-requests  ' <<<"$help" || fail "--help lacks the uninstaller's switch: $help"
+version=$("$wine" "$program" --version 2>/dev/null | tr -d '\r')
+[[ $version == "MFCTockwell (Tockwell) 1.08"$'\n'* ]] || fail "--version printed: $version"
+"$wine" reg query "$key" >/dev/null 2>&1 && fail "--help or --version started the clock"
+
+echo "== first start writes the defaults"
 start
 declare -A defaults=([alarm_on]=0x0 [alarm_hour]=0x7 [alarm_min]=0x0 [alarm_sec]=0x0
   [Mo]=0x0 [Tu]=0x0 [We]=0x0 [Th]=0x0 [Fr]=0x0 [Sa]=0x0 [Su]=0x0 [talk]=0x0 [suptalk]=0x0

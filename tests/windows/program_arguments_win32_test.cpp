@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/win32/program_arguments.h"
+#include "app/win32/program_arguments_win32.h"
 
 namespace tockwell {
 namespace {

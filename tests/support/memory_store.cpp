@@ -112,8 +112,12 @@ std::unique_ptr<StoreKey> MemoryStore::Open(std::u16string_view path, StoreMode 
   }
   if (!damage_to_replace_.empty() || !HasKey(path)) {
     if (mode == StoreMode::Write) {
-      failure_reason_ = "the key does not exist";
+      failure_reason_ = refuse_create ? "the key cannot be created" : "the key does not exist";
     }
+    return nullptr;
+  }
+  if (mode == StoreMode::Write && !refuse_writes.empty()) {
+    failure_reason_ = refuse_writes;
     return nullptr;
   }
   return std::make_unique<MemoryKey>(*this, std::u16string(path), mode == StoreMode::Write);

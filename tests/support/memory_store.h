@@ -44,6 +44,8 @@ class MemoryStore final : public SettingsStore {
   std::size_t ValueCount(std::u16string_view path) const;
 
   bool refuse_create = false;
+  // Opens for writing fail with this reason, as from a file or a key the user may not write.
+  std::string refuse_writes;
   int writes = 0;  // successful Set calls
   int opens = 0;   // Open and Create calls, failed ones included
 

@@ -109,13 +109,16 @@ void Fail(SqliteStore::Failure& failure, std::string reason, int status) {
 
 class SqliteKey final : public StoreKey {
  public:
+  // A key that a Create made reports a commit that fails to `create_failure` too: the key it
+  // made is then missing for that reason.
   SqliteKey(Database db, std::string path, bool writable, const std::filesystem::path& file,
-            SqliteStore::Failure& failure)
+            SqliteStore::Failure& failure, std::string* create_failure = nullptr)
       : db_(std::move(db)),
         path_(std::move(path)),
         writable_(writable),
         file_(file),
-        failure_(failure) {}
+        failure_(failure),
+        create_failure_(create_failure) {}
 
   ~SqliteKey() override { Commit(); }
 
@@ -125,7 +128,13 @@ class SqliteKey final : public StoreKey {
     }
     committed_ = true;
     if (const int status = Execute(db_.get(), "COMMIT"); status != SQLITE_OK) {
-      Fail(failure_, Reason(file_, sqlite3_errmsg(db_.get())), status);
+      // A write that failed for want of room rolled the transaction back: its reason is the one.
+      if (!write_failed_) {
+        Fail(failure_, Reason(file_, sqlite3_errmsg(db_.get())), status);
+      }
+      if (create_failure_ != nullptr) {
+        *create_failure_ = failure_.reason;
+      }
       Execute(db_.get(), "ROLLBACK");
       return false;
     }
@@ -183,6 +192,7 @@ class SqliteKey final : public StoreKey {
                           SQLITE_TRANSIENT) != SQLITE_OK ||
         sqlite3_step(upsert.get()) != SQLITE_DONE) {
       Fail(failure_, Reason(file_, sqlite3_errmsg(db_.get())), sqlite3_errcode(db_.get()));
+      write_failed_ = true;
       return false;
     }
     return true;
@@ -193,8 +203,10 @@ class SqliteKey final : public StoreKey {
   std::string path_;
   bool writable_;
   bool committed_ = false;
+  bool write_failed_ = false;
   std::filesystem::path file_;
   SqliteStore::Failure& failure_;
+  std::string* create_failure_;
 };
 
 // Creates each missing folder of the chain private to the user.
@@ -488,7 +500,10 @@ std::unique_ptr<StoreKey> SqliteStore::Open(std::u16string_view path, StoreMode 
   std::optional<std::string> stored_path = StoredKeyPath(db.get(), *path_utf8);
   if (!stored_path) {
     if (writable) {
-      failure_.reason = FormatUtf8(Tr(u"the settings file %s holds no settings"), {file_.string()});
+      failure_.reason =
+          !create_failure_.empty()
+              ? create_failure_
+              : FormatUtf8(Tr(u"the settings file %s holds no settings"), {file_.string()});
     }
     Execute(db.get(), "ROLLBACK");
     return nullptr;
@@ -551,7 +566,8 @@ std::unique_ptr<StoreKey> SqliteStore::CreateKey(const std::string& path) {
     Execute(db.get(), "ROLLBACK");
     return nullptr;
   }
-  return std::make_unique<SqliteKey>(std::move(db), std::move(*stored_path), true, file_, failure_);
+  return std::make_unique<SqliteKey>(std::move(db), std::move(*stored_path), true, file_, failure_,
+                                     &create_failure_);
 }
 
 std::filesystem::path DefaultRegistryPath() {

@@ -14,6 +14,21 @@
 namespace tockwell::testing {
 namespace {
 
+const ::testing::TestResult& Results() {
+  return *::testing::UnitTest::GetInstance()->current_test_info()->result();
+}
+
+// Whether an expectation failed since the given count of results: the child inherits those of the
+// test before it.
+bool FailedSince(int results_before) {
+  for (int i = results_before; i < Results().total_part_count(); ++i) {
+    if (Results().GetTestPartResult(i).failed()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 [[noreturn]] void EndChild(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -32,6 +47,7 @@ void RunConfined(const Confinement& confinement, const std::function<void()>& bo
   const pid_t child = ::fork();
   ASSERT_GE(child, 0) << std::strerror(errno);
   if (child == 0) {
+    const int results_before = Results().total_part_count();
     // Mounts made here stay here: the namespace is the child's, and nothing reaches back.
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
@@ -46,10 +62,10 @@ void RunConfined(const Confinement& confinement, const std::function<void()>& bo
       ADD_FAILURE() << "cannot become nobody: " << std::strerror(errno);
       EndChild(2);
     }
-    if (!::testing::Test::HasFatalFailure()) {
+    if (!FailedSince(results_before)) {
       body();
     }
-    EndChild(::testing::Test::HasFailure() ? 1 : 0);
+    EndChild(FailedSince(results_before) ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -375,6 +375,22 @@ Database OpenForCreate(const std::filesystem::path& file, int& status, std::stri
 
 constexpr int kMostDamagedCopies = 1000;
 
+// A rename that fails with EEXIST where the new name is taken. A file system without such a
+// rename gets a second name (a link, which is refused the same way) and loses the first.
+bool MoveUnlessTaken(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL) {
+    return false;
+  }
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    return false;
+  }
+  ::unlink(from.c_str());
+  return true;
+}
+
 // Moves the damaged file to the first of registry.db.damaged, .damaged.2, .damaged.3 ... that does
 // not exist: an earlier copy may hold settings that the user still wants back. Where it went, or
 // nothing when it could not be moved.
@@ -385,7 +401,7 @@ std::optional<std::filesystem::path> SetAsideDamagedFile(const std::filesystem::
     aside = file;
     aside += copy == 1 ? std::string(".damaged") : ".damaged." + std::to_string(copy);
     // Refused, not replaced, when the name is taken, even by one made a moment ago.
-    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+    if (MoveUnlessTaken(file, aside)) {
       error_number = 0;
       break;
     }

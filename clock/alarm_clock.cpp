@@ -61,6 +61,39 @@ std::u16string SaveFailedMessage(const std::string& reason) {
   return FormatText(Tr(u"The settings could not be saved: %s."), {reason});
 }
 
+std::u16string UnkeptOnDefaultsMessage(const std::string& reason) {
+  return FormatText(Tr(u"Your settings cannot be kept: %s.\nThe clock runs on its defaults, and "
+                       "what you change in Settings is lost when it closes."),
+                    {reason});
+}
+
+std::u16string UnkeptChangesMessage(const std::string& reason) {
+  return FormatText(
+      Tr(u"Your settings cannot be kept: %s.\nWhat you change in Settings is lost when the clock "
+         "closes."),
+      {reason});
+}
+
+std::u16string DamagedSettingsMessage(const std::u16string& kept_as) {
+  // TRANSLATORS: %s is the path of the damaged file, kept beside the new one.
+  return FormatText(Tr(u"The settings file was damaged and could not be read; it was kept as "
+                       "%s.\nThe clock starts on its defaults, so the alarm is off until you set "
+                       "it again in Settings."),
+                    {kept_as});
+}
+
+std::u16string NoWeekdayMessage() {
+  return Tr(
+      u"The alarm is on, but no weekday is ticked: it will not ring until you tick a day in "
+      "Settings.");
+}
+
+// On, yet no weekday lets it ring (a day counts only when its flag is exactly 1).
+bool AlarmCanNeverRing(const AlarmSettings& settings) {
+  return settings.alarm_on == 1 && std::none_of(settings.days.begin(), settings.days.end(),
+                                                [](auto day) { return day == 1; });
+}
+
 std::u16string CannotWakeMessage(const std::u16string& reason) {
   return FormatText(Tr(u"This computer will not be woken for the alarm: keep it awake until it "
                        "rings.\n\nThe system's answer: %s."),
@@ -116,11 +149,28 @@ void AlarmClock::Initialise() {
     services_.pause(kStoreRetryPauseMs);
   }
   loaded_ = loaded.ok;
+  if (!loaded.ok && !loaded.busy) {
+    unkept_settings_ = UnkeptOnDefaultsMessage(loaded.reason);
+  } else if (loaded.ok) {
+    unseen_damage_ = UnseenSettingsDamage(services_.store);
+    // Asked now, not at the close: the user must learn it before changing anything. A store held
+    // for the moment may be free by then.
+    if (const StoreOutcome writable = CanSaveSettings(services_.store);
+        !writable.ok && !writable.busy) {
+      loaded_ = false;
+      unkept_settings_ = loaded.found ? UnkeptChangesMessage(writable.reason)
+                                      : UnkeptOnDefaultsMessage(writable.reason);
+    }
+  }
   RememberAlarmTimeOfDay();
   ring_.Open(services_.open_sound());
   running_ = true;
   TakeUpTheStart();
-  if (!loaded_) {
+  if (!unseen_damage_.empty() && services_.started_for &&
+      services_.started_for->ring == SystemStart::Ring::kAlarm) {
+    lost_settings_ring_ = services_.started_for->ring_at;
+  }
+  if (!loaded.ok && loaded.busy) {
     ShowErrorBox(LoadFailedMessage(loaded.reason));
   }
 }
@@ -160,15 +210,58 @@ bool AlarmClock::Tick() {
     result = RingSnoozeWhenDue(instant);
   }
   if (result) {
+    result = RingTheStartOfLostSettings(instant);
+  }
+  if (result) {
     result = ring_.Follow();
   }
   ShowVoiceFailure();
   FollowWakeRequests(instant, schedule);
+  if (!start_told_ && !box_open_) {
+    start_told_ = true;
+    TellWhatTheStartFound();
+  }
   return result;
 }
 
+void AlarmClock::TellWhatTheStartFound() {
+  if (!unseen_damage_.empty()) {
+    ShowErrorBox(DamagedSettingsMessage(unseen_damage_));
+    // A box that the session's end closed was not read: the next clock tells it again.
+    if (session_ending_ || !running_) {
+      return;
+    }
+    MarkSettingsDamageSeen(services_.store);
+    unseen_damage_.clear();
+  }
+  if (!unkept_settings_.empty() && !session_ending_ && running_) {
+    ShowErrorBox(std::exchange(unkept_settings_, {}));
+  }
+  if (AlarmCanNeverRing(settings_) && !session_ending_ && running_) {
+    InBox([this] { view_.ShowWarning(NoWeekdayMessage()); });
+  }
+}
+
+bool AlarmClock::RingTheStartOfLostSettings(TimePoint instant) {
+  if (!lost_settings_ring_ || instant < *lost_settings_ring_) {
+    return true;
+  }
+  const TimePoint due = *std::exchange(lost_settings_ring_, std::nullopt);
+  if (instant - due > kLateAlarmLimit.count()) {
+    ShowMissedAlarm(services_.calendar.FieldsOf(due));
+    return true;
+  }
+  // The defaults' sound file, or the built-in tone in its place.
+  AlarmSettings lost = settings_;
+  lost.alarm_on = 1;
+  lost.days.fill(1);
+  return RingAsAt(due, lost);
+}
+
 void AlarmClock::FollowWakeRequests(TimePoint instant, const AlarmSchedule& schedule) {
-  wake_.Follow(NextSystemStart(schedule), instant);
+  if (unseen_damage_.empty()) {
+    wake_.Follow(NextSystemStart(schedule), instant);
+  }
   if (std::optional<std::u16string> refusal = wake_.Tick(instant)) {
     InBox([&] { view_.ShowCannotWake(CannotWakeMessage(*refusal)); });
   }
@@ -391,6 +484,7 @@ void AlarmClock::AcceptSettings(const AlarmSettings& edited) {
     changed_ |= SettingsFields::Changed(settings_, edited, services_.calendar);
   }
   const bool switched_on = settings_.alarm_on != 1 && edited.alarm_on == 1;
+  const bool could_ring = !AlarmCanNeverRing(settings_);
   settings_ = edited;
   RememberAlarmTimeOfDay();
   // The user who has just switched the alarm on learns whether the computer will be woken.
@@ -398,6 +492,10 @@ void AlarmClock::AcceptSettings(const AlarmSettings& edited) {
     wake_.AnnounceNextAnswer();
   }
   wake_.Follow(NextSystemStart(), WholeSeconds(services_.wall_clock()));
+  // The values stay as the user chose them; told once, not at each OK that leaves them so.
+  if (could_ring && AlarmCanNeverRing(settings_)) {
+    InBox([this] { view_.ShowWarning(NoWeekdayMessage()); });
+  }
 }
 
 void AlarmClock::StopSound() {
@@ -447,17 +545,33 @@ void AlarmClock::Close() {
   try {
     SaveOnClose();
   } catch (const TockwellError& error) {
-    ShowErrorBox(FromUtf8(error.what()));
+    ShowCloseFailure(FromUtf8(error.what()));
   }
   // A clock closed before its first tick has not asked yet; a pending snooze is a ring too.
+  // Settings lost to damage unseen leave the user's last request as it stands.
   const std::optional<SystemStart> next_ring = NextSystemStart();
-  wake_.Follow(next_ring, WholeSeconds(services_.wall_clock()));
+  const bool follows = unseen_damage_.empty();
+  if (follows) {
+    wake_.Follow(next_ring, WholeSeconds(services_.wall_clock()));
+  }
   // A snooze is not a setting: only the system's start request, which stays, carries it to the
   // clock it starts. The alarm outlives the window.
   ring_.Close();
   wake_.Release();
-  if (next_ring && !wake_.HeldBeyondTheClock()) {
+  if (follows && next_ring && !wake_.HeldBeyondTheClock()) {
     view_.ShowAlarmNotHeld(AlarmNotHeldMessage());
+  }
+}
+
+void AlarmClock::SessionEnds() {
+  session_ending_ = true;
+}
+
+void AlarmClock::ShowCloseFailure(const std::u16string& message) {
+  if (session_ending_) {
+    view_.ShowFailureAtSessionEnd(message);
+  } else {
+    ShowErrorBox(message);
   }
 }
 
@@ -473,7 +587,7 @@ void AlarmClock::SaveOnClose() {
     services_.pause(kStoreRetryPauseMs);
   }
   if (!saved.ok) {
-    ShowErrorBox(SaveFailedMessage(saved.reason));
+    ShowCloseFailure(SaveFailedMessage(saved.reason));
   }
 }
 

@@ -31,7 +31,9 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
 
   // Loads the settings and opens the sound system. Ticks do nothing before this. A store that
   // cannot be read is tried again briefly; then the clock runs on defaults, says so, and saves
-  // at the close only what the user changes.
+  // at the close only what the user changes. So does a store that will not take a save, which
+  // the first tick tells, as it tells settings lost to damage and an alarm that no weekday lets
+  // ring: under those boxes the ticks, and the alarm, go on.
   void Initialise();
   // One run of the clock at the wall clock's current instant. False only when the alarm sound
   // failed to start (and the failure was shown). A voice that fails is shown too. An alarm
@@ -52,7 +54,8 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   // How long the front end's one-shot timer waits for the next tick: until just after the wall
   // clock's next whole second, so that each second is shown as it begins.
   std::chrono::milliseconds NextTickDelay() const;
-  // The settings dialog's values, after OK; the tick's flags and a ringing sound stay.
+  // The settings dialog's values, after OK; the tick's flags and a ringing sound stay. An alarm
+  // switched on that no weekday lets ring is kept, and told once.
   void AcceptSettings(const AlarmSettings& edited);
   // Also cancels a pending snooze: the user is up.
   void StopSound();
@@ -73,6 +76,10 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   // Saves the settings, trying a busy or failing store again briefly and showing why it failed
   // in the end, and shuts the sound system down; ticks do nothing afterwards.
   void Close();
+  // The session ends (a log-out, a shutdown, a termination signal), and the close follows: from
+  // now on nothing waits for the user, a failure is told without a box, and a box that closes
+  // now was not read.
+  void SessionEnds();
 
   static constexpr std::chrono::seconds kLateAlarmLimit{600};
   static constexpr std::chrono::seconds kSnoozeLength{600};
@@ -120,6 +127,13 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   // Tells the view the snoozed instant's local time again when a zone change moved it.
   void FollowSnoozeTimeOfDay();
   void SaveOnClose();
+  // A box, or at the session's end what holds up nothing.
+  void ShowCloseFailure(const std::u16string& message);
+  // What the start found that the user must learn, at the first tick with no box open.
+  void TellWhatTheStartFound();
+  // The settings were lost to damage that the user has not yet seen, and the system started this
+  // clock for the alarm they held: that ring rings still, at its instant, once.
+  bool RingTheStartOfLostSettings(TimePoint instant);
   // Asks the system to wake the computer for the next ring whenever that ring moves.
   void FollowWakeRequests(TimePoint instant, const AlarmSchedule& schedule);
   // A failure that the voice reported since the last run, unless an error box is already open.
@@ -148,6 +162,15 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   // changed, never the defaults over the user's file.
   bool loaded_ = true;
   SettingsFields changed_;
+  // Why a save would not land, told at the first tick; empty when it would.
+  std::u16string unkept_settings_;
+  bool start_told_ = false;
+  // Where damaged settings were kept, until the user has closed the box that says so. Until then
+  // the system's start request that the user's last clock left, which holds their alarm, is
+  // neither replaced nor withdrawn.
+  std::u16string unseen_damage_;
+  std::optional<TimePoint> lost_settings_ring_;
+  bool session_ending_ = false;
   bool box_open_ = false;
   // The snoozed instant's local time as the view was last told it.
   LocalTimeFields snooze_shown_;

@@ -30,6 +30,12 @@ class ClockView {
   // The clock is closing with the alarm on, and the system will not start it for the alarm: told
   // once, at that close, by something that holds up nothing (never a box during a log-out).
   virtual void ShowAlarmNotHeld(const std::u16string& message) = 0;
+  // A box with the warning icon, for settings that are kept but will not do what the user may
+  // think; returns when the user has closed it. Further ticks may run meanwhile.
+  virtual void ShowWarning(const std::u16string& message) = 0;
+  // Something failed while the session ends (a log-out, a shutdown, a termination signal), which
+  // the user must still learn: told by what holds up nothing, never a box.
+  virtual void ShowFailureAtSessionEnd(const std::u16string& message) = 0;
   // The about box, from the window menu; returns when the user has closed it.
   virtual void ShowAbout() = 0;
   // An entry of the window menu changed its state (the snooze became possible or not): a menu

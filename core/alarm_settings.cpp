@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/registry_layout.h"
+#include "core/text.h"
 
 namespace tockwell {
 
@@ -140,6 +141,23 @@ bool SameTimeOfDay(const LocalTimeFields& a, const LocalTimeFields& b) {
   return a.hour == b.hour && a.minute == b.minute && a.second == b.second;
 }
 
+StoreOutcome StoreFailed(const SettingsStore& store) {
+  const std::string reason = store.FailureReason();
+  return {false, reason.empty() ? std::string("the settings store refused the change") : reason,
+          store.FailedBusy()};
+}
+
+// Recorded after the defaults' own transaction: a store holds one writer at a time.
+void RecordSettingsDamage(SettingsStore& store, const std::string& kept_as) {
+  std::unique_ptr<StoreKey> state = store.Create(layout::kStateKeyPath);
+  if (!state) {
+    return;  // the new file's own failure; the damage is still on standard error
+  }
+  std::vector<std::byte> data = EncodeRegistryString(FromUtf8(kept_as));
+  state->Set(layout::kDamagedSettingsKeptAs, kString, data);
+  state->Commit();
+}
+
 }  // namespace
 
 SettingsFields SettingsFields::All() {
@@ -202,17 +220,19 @@ std::optional<TimePoint> AlarmTimePoint(const LocalCalendar& calendar, LocalDate
   return today;
 }
 
-void EnsureStoredDefaults(SettingsStore& store) {
+StoreOutcome EnsureStoredDefaults(SettingsStore& store) {
   if (store.Open(layout::kKeyPath, StoreMode::Read)) {
-    return;  // an existing key is never changed here
+    return {};  // an existing key is never changed here
   }
   std::unique_ptr<StoreKey> key = store.Create(layout::kKeyPath);
   if (!key) {
-    return;
+    return StoreFailed(store);
   }
+  const std::string damaged_kept_as = store.DamagedStoreKeptAs();
+  bool written = true;
   if (!StringValuePresent(*key, layout::kSoundFile)) {
     std::vector<std::byte> data = EncodeRegistryString(layout::kDefaultSoundFile);
-    key->Set(layout::kSoundFile, kString, data);
+    written = key->Set(layout::kSoundFile, kString, data);
   }
   const std::array<std::pair<std::u16string_view, std::uint32_t>, 13> dwords = {{
       {layout::kDayNames[0], 0},
@@ -231,10 +251,18 @@ void EnsureStoredDefaults(SettingsStore& store) {
   }};
   for (const auto& [name, fallback] : dwords) {
     if (!DwordValuePresent(*key, name)) {
-      SetDword(*key, name, fallback);
+      written = SetDword(*key, name, fallback) && written;
     }
   }
+  const bool committed = key->Commit();
   key.reset();
+  if (!committed || !written) {
+    return StoreFailed(store);
+  }
+  if (!damaged_kept_as.empty()) {
+    RecordSettingsDamage(store, damaged_kept_as);
+  }
+  return {};
 }
 
 StoreOutcome LoadSettings(SettingsStore& store, const LocalCalendar& calendar,
@@ -242,8 +270,10 @@ StoreOutcome LoadSettings(SettingsStore& store, const LocalCalendar& calendar,
   std::unique_ptr<StoreKey> key = store.Open(layout::kKeyPath, StoreMode::Read);
   StoreOutcome outcome;
   if (!key) {
+    outcome.found = false;
     outcome.reason = store.FailureReason();
     outcome.ok = outcome.reason.empty();
+    outcome.busy = !outcome.ok && store.FailedBusy();
   }
 
   settings.sound_file =
@@ -274,9 +304,8 @@ StoreOutcome SaveSettings(SettingsStore& store, const LocalCalendar& calendar,
   }
   std::unique_ptr<StoreKey> key = store.Open(layout::kKeyPath, StoreMode::Write);
   if (!key) {
-    // The key is never created here; one removed while the clock ran stays removed.
-    std::string reason = store.FailureReason();
-    return {reason.empty(), reason};
+    // The key is never created here, and one that is missing loses the save: no success.
+    return StoreFailed(store);
   }
   bool written = true;
   auto set_dword = [&](bool chosen, std::u16string_view name, std::uint32_t value) {
@@ -304,10 +333,38 @@ StoreOutcome SaveSettings(SettingsStore& store, const LocalCalendar& calendar,
   // A failed write loses only its value, as in the registry.
   const bool committed = key->Commit();
   if (!committed || !written) {
-    const std::string reason = store.FailureReason();
-    return {false, reason.empty() ? std::string("the settings store refused the change") : reason};
+    return StoreFailed(store);
   }
   return {};
+}
+
+StoreOutcome CanSaveSettings(SettingsStore& store) {
+  std::unique_ptr<StoreKey> key = store.Open(layout::kKeyPath, StoreMode::Write);
+  if (!key || !key->Commit()) {
+    return StoreFailed(store);
+  }
+  return {};
+}
+
+std::u16string UnseenSettingsDamage(SettingsStore& store) {
+  std::unique_ptr<StoreKey> state = store.Open(layout::kStateKeyPath, StoreMode::Read);
+  if (!state) {
+    return {};
+  }
+  const WholeValue value = QueryWhole(*state, layout::kDamagedSettingsKeptAs);
+  if (value.result.status != QueryStatus::Ok || value.result.type != kString) {
+    return {};
+  }
+  return DecodeRegistryString(value.data);
+}
+
+bool MarkSettingsDamageSeen(SettingsStore& store) {
+  std::unique_ptr<StoreKey> state = store.Open(layout::kStateKeyPath, StoreMode::Write);
+  if (!state) {
+    return false;
+  }
+  const std::vector<std::byte> nothing = EncodeRegistryString(u"");
+  return state->Set(layout::kDamagedSettingsKeptAs, kString, nothing) && state->Commit();
 }
 
 }  // namespace tockwell

@@ -44,14 +44,20 @@ struct SettingsFields {
 };
 
 // How a pass over the store ended. Not ok only when the store failed, with its reason; a key
-// that does not exist is no failure.
+// that a load does not find is no failure (a first start), one that a save does not find is.
 struct StoreOutcome {
   bool ok = true;
   std::string reason;
+  // Failed only because another program held the store for the moment.
+  bool busy = false;
+  // A load found the settings' key: not so at a first start, nor in a store that holds none.
+  bool found = true;
 };
 
-// Creates the settings key with its fourteen defaults when the key does not exist.
-void EnsureStoredDefaults(SettingsStore& store);
+// Creates the settings key with its fourteen defaults when the key does not exist; fails when it
+// can be neither read nor made. A damaged store that the creation replaced is recorded as unseen
+// damage (below).
+StoreOutcome EnsureStoredDefaults(SettingsStore& store);
 
 // Fills the record from the key; a value that cannot be read leaves its field alone,
 // and the alarm time always comes out valid (an unusable component takes its default).
@@ -63,6 +69,15 @@ StoreOutcome LoadSettings(SettingsStore& store, const LocalCalendar& calendar,
 StoreOutcome SaveSettings(SettingsStore& store, const LocalCalendar& calendar,
                           const AlarmSettings& settings,
                           const SettingsFields& fields = SettingsFields::All());
+
+// Whether a save could land now: the key opens for writing. Nothing is written.
+StoreOutcome CanSaveSettings(SettingsStore& store);
+
+// Where the damaged settings that a start replaced with the defaults were kept, until the user has
+// seen it said (MarkSettingsDamageSeen); empty when there is nothing to tell. Kept in the store,
+// outside the settings' key, so that a clock closed before the user saw it tells it again.
+std::u16string UnseenSettingsDamage(SettingsStore& store);
+bool MarkSettingsDamageSeen(SettingsStore& store);
 
 // The time point of an alarm time of day, on the given day or, when a clock change skips that
 // time there, on a neighbouring one; nothing when it cannot be made.

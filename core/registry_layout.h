@@ -9,6 +9,12 @@
 namespace tockwell::layout {
 
 inline constexpr std::u16string_view kKeyPath = u"Software\\Quillon\\Tockwell";
+// The clock's own state beside the fourteen settings, never one of them: a key of its own below
+// the settings' key, in the same store.
+inline constexpr std::u16string_view kStateKeyPath = u"Software\\Quillon\\Tockwell\\State";
+// REG_SZ: where a damaged settings file was kept, until the user has seen the box that says so;
+// empty once seen.
+inline constexpr std::u16string_view kDamagedSettingsKeptAs = u"damaged_settings_kept_as";
 
 inline constexpr std::u16string_view kSoundFile = u"sound_file";
 inline constexpr std::u16string_view kDefaultSoundFile = u"rock_classic.mp3";

@@ -57,8 +57,15 @@ class SettingsStore {
   // Creates the key and its missing parents, or opens it when it exists, for reading and writing.
   virtual std::unique_ptr<StoreKey> Create(std::u16string_view path) = 0;
   // Why an operation failed since the latest Open or Create, in words a user can act on. Empty
-  // when nothing failed, and when an Open found the store readable but without the key.
+  // when nothing failed, and when an Open for reading found the store readable but without the
+  // key (a first start). A key missing for writing is a failure: a save there would be lost.
   virtual std::string FailureReason() const = 0;
+  // Whether that failure was another program holding the store for the moment, which a later
+  // try may get past, rather than a store that cannot take the settings at all.
+  virtual bool FailedBusy() const { return false; }
+  // Where the latest Create kept a damaged store that it replaced with a new, empty one; empty
+  // when it replaced none.
+  virtual std::string DamagedStoreKeptAs() const { return {}; }
 };
 
 }  // namespace tockwell

@@ -135,6 +135,10 @@ bool CMFCTockwellApp::OnExceptionInMainLoop() {
 
 void CMFCTockwellApp::RequestTermination() {
   terminating_ = true;
+  // Before any box is closed: one that closes now was not read.
+  if (main_window_ != nullptr) {
+    main_window_->SessionEnds();
+  }
   ContinueTermination();
 }
 

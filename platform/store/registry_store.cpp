@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/text.h"
 #include "core/text_format.h"
 #include "core/translation.h"
 
@@ -46,10 +47,20 @@ std::string ErrorText(LSTATUS status) {
   return text.empty() ? FormatUtf8(Tr(u"registry error %d"), {static_cast<long>(status)}) : text;
 }
 
+std::string KeyName(std::u16string_view path) {
+  return "HKEY_CURRENT_USER\\" + ToUtf8(path).value_or(std::string());
+}
+
+// The key named, so that a user who reads "Access is denied" knows where to look.
+std::string KeyReason(std::u16string_view path, LSTATUS status) {
+  // TRANSLATORS: %1$s is the registry key's full name, %2$s the system's words for the error.
+  return FormatUtf8(Tr(u"the registry key %1$s: %2$s"), {KeyName(path), ErrorText(status)});
+}
+
 class RegistryKey final : public StoreKey {
  public:
-  RegistryKey(KeyHandle handle, std::string& failure_reason)
-      : handle_(std::move(handle)), failure_reason_(failure_reason) {}
+  RegistryKey(KeyHandle handle, std::u16string_view path, std::string& failure_reason)
+      : handle_(std::move(handle)), path_(path), failure_reason_(failure_reason) {}
 
   QueryResult Query(std::u16string_view name, std::span<std::byte> buffer) override {
     // A scratch copy, because the registry leaves the buffer undefined when the data does not
@@ -90,7 +101,7 @@ class RegistryKey final : public StoreKey {
     const LSTATUS status = RegSetValueExW(handle_.get(), WideText(name).c_str(), 0, type,
                                           copy.data(), static_cast<DWORD>(data.size()));
     if (status != ERROR_SUCCESS) {
-      failure_reason_ = ErrorText(status);
+      failure_reason_ = KeyReason(path_, status);
       return false;
     }
     return true;
@@ -101,6 +112,7 @@ class RegistryKey final : public StoreKey {
 
  private:
   KeyHandle handle_;
+  std::u16string path_;
   std::string& failure_reason_;
 };
 
@@ -112,13 +124,22 @@ std::unique_ptr<StoreKey> RegistryStore::Open(std::u16string_view path, StoreMod
   LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, WideText(path).c_str(), 0, access, &raw);
   KeyHandle handle(raw);
   failure_reason_.clear();
-  if (status != ERROR_SUCCESS || !handle) {
-    if (status != ERROR_FILE_NOT_FOUND) {
-      failure_reason_ = ErrorText(status);
+  if (status == ERROR_FILE_NOT_FOUND) {
+    // No key: for reading a first start, and no failure; a save there would be lost.
+    if (mode == StoreMode::Write) {
+      failure_reason_ =
+          !create_failure_.empty()
+              ? create_failure_
+              // TRANSLATORS: %s is the registry key's full name.
+              : FormatUtf8(Tr(u"the registry key %s does not exist"), {KeyName(path)});
     }
     return nullptr;
   }
-  return std::make_unique<RegistryKey>(std::move(handle), failure_reason_);
+  if (status != ERROR_SUCCESS || !handle) {
+    failure_reason_ = KeyReason(path, status);
+    return nullptr;
+  }
+  return std::make_unique<RegistryKey>(std::move(handle), path, failure_reason_);
 }
 
 std::unique_ptr<StoreKey> RegistryStore::Create(std::u16string_view path) {
@@ -128,11 +149,13 @@ std::unique_ptr<StoreKey> RegistryStore::Create(std::u16string_view path) {
                       REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &raw, nullptr);
   KeyHandle handle(raw);
   failure_reason_.clear();
+  create_failure_.clear();
   if (status != ERROR_SUCCESS || !handle) {
-    failure_reason_ = ErrorText(status);
+    failure_reason_ = KeyReason(path, status);
+    create_failure_ = failure_reason_;
     return nullptr;
   }
-  return std::make_unique<RegistryKey>(std::move(handle), failure_reason_);
+  return std::make_unique<RegistryKey>(std::move(handle), path, failure_reason_);
 }
 
 }  // namespace tockwell

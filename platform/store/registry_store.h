@@ -8,7 +8,8 @@
 
 namespace tockwell {
 
-// The current user's registry hive: every path is a key under HKEY_CURRENT_USER.
+// The current user's registry hive: every path is a key under HKEY_CURRENT_USER. A failure names
+// the key; a key missing for writing is one.
 class RegistryStore final : public SettingsStore {
  public:
   std::unique_ptr<StoreKey> Open(std::u16string_view path, StoreMode mode) override;
@@ -17,6 +18,8 @@ class RegistryStore final : public SettingsStore {
 
  private:
   std::string failure_reason_;
+  // Why the latest Create failed: a key that is missing for writing is missing for that reason.
+  std::string create_failure_;
 };
 
 }  // namespace tockwell

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,15 +96,27 @@ std::string FolderReason(const std::filesystem::path& folder, int error_number) 
                     {folder.string(), std::string(std::strerror(error_number))});
 }
 
+bool IsBusy(int status) {
+  return status == SQLITE_BUSY || status == SQLITE_LOCKED;
+}
+
+void Fail(SqliteStore::Failure& failure, std::string reason, int status) {
+  failure.reason = std::move(reason);
+  failure.busy = IsBusy(status);
+}
+
 class SqliteKey final : public StoreKey {
  public:
+  // A key that a Create made reports a commit that fails to `create_failure` too: the key it
+  // made is then missing for that reason.
   SqliteKey(Database db, std::string path, bool writable, const std::filesystem::path& file,
-            std::string& failure_reason)
+            SqliteStore::Failure& failure, std::string* create_failure = nullptr)
       : db_(std::move(db)),
         path_(std::move(path)),
         writable_(writable),
         file_(file),
-        failure_reason_(failure_reason) {}
+        failure_(failure),
+        create_failure_(create_failure) {}
 
   ~SqliteKey() override { Commit(); }
 
@@ -112,8 +125,14 @@ class SqliteKey final : public StoreKey {
       return true;
     }
     committed_ = true;
-    if (Execute(db_.get(), "COMMIT") != SQLITE_OK) {
-      failure_reason_ = Reason(file_, sqlite3_errmsg(db_.get()));
+    if (const int status = Execute(db_.get(), "COMMIT"); status != SQLITE_OK) {
+      // A write that failed for want of room rolled the transaction back: its reason is the one.
+      if (!write_failed_) {
+        Fail(failure_, Reason(file_, sqlite3_errmsg(db_.get())), status);
+      }
+      if (create_failure_ != nullptr) {
+        *create_failure_ = failure_.reason;
+      }
       Execute(db_.get(), "ROLLBACK");
       return false;
     }
@@ -170,7 +189,8 @@ class SqliteKey final : public StoreKey {
         sqlite3_bind_blob(upsert.get(), 4, bytes, static_cast<int>(data.size()),
                           SQLITE_TRANSIENT) != SQLITE_OK ||
         sqlite3_step(upsert.get()) != SQLITE_DONE) {
-      failure_reason_ = Reason(file_, sqlite3_errmsg(db_.get()));
+      Fail(failure_, Reason(file_, sqlite3_errmsg(db_.get())), sqlite3_errcode(db_.get()));
+      write_failed_ = true;
       return false;
     }
     return true;
@@ -181,8 +201,10 @@ class SqliteKey final : public StoreKey {
   std::string path_;
   bool writable_;
   bool committed_ = false;
+  bool write_failed_ = false;
   std::filesystem::path file_;
-  std::string& failure_reason_;
+  SqliteStore::Failure& failure_;
+  std::string* create_failure_;
 };
 
 // Creates each missing folder of the chain private to the user.
@@ -238,6 +260,20 @@ std::string FileProblem(const std::filesystem::path& file) {
     if (!S_ISREG(info.st_mode)) {
       return FormatUtf8(Tr(u"the settings file %s is not a regular file"), {path.string()});
     }
+  }
+  return {};
+}
+
+// SQLite opens a file it may not write for reading only, and says so only at the first write;
+// its journal needs the folder. Empty when both can be written.
+std::string WriteProblem(sqlite3* db, const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return FolderReason(folder, errno);
+  }
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    const bool refused = ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0;
+    return Reason(file, refused ? std::strerror(errno) : sqlite3_errstr(SQLITE_READONLY));
   }
   return {};
 }
@@ -316,6 +352,11 @@ Database OpenForCreate(const std::filesystem::path& file, int& status, std::stri
     reason = Reason(file, sqlite3_errstr(status));
     return nullptr;
   }
+  reason = WriteProblem(db.get(), file);
+  if (!reason.empty()) {
+    status = SQLITE_READONLY;
+    return nullptr;
+  }
   status = Execute(db.get(), "PRAGMA foreign_keys = ON; BEGIN IMMEDIATE");
   if (status != SQLITE_OK) {
     reason = Reason(file, sqlite3_errmsg(db.get()));
@@ -330,18 +371,50 @@ Database OpenForCreate(const std::filesystem::path& file, int& status, std::stri
   return db;
 }
 
-// True when the damaged file was moved out of the way.
-bool SetAsideDamagedFile(const std::filesystem::path& file) {
-  std::filesystem::path aside = file;
-  aside += ".damaged";
-  std::error_code error;
-  std::filesystem::rename(file, aside, error);
-  if (error) {
-    std::cerr << "tockwell: the settings file " << file.string()
-              << " is not a readable database, and it could not be moved to " << aside.string()
-              << ": " << error.message() << "\n";
+constexpr int kMostDamagedCopies = 1000;
+
+// A rename that fails with EEXIST where the new name is taken. A file system without such a
+// rename gets a second name (a link, which is refused the same way) and loses the first.
+bool MoveUnlessTaken(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL) {
     return false;
   }
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    return false;
+  }
+  ::unlink(from.c_str());
+  return true;
+}
+
+// Moves the damaged file to the first of registry.db.damaged, .damaged.2, .damaged.3 ... that does
+// not exist: an earlier copy may hold settings that the user still wants back. Where it went, or
+// nothing when it could not be moved.
+std::optional<std::filesystem::path> SetAsideDamagedFile(const std::filesystem::path& file) {
+  std::filesystem::path aside;
+  int error_number = 0;
+  for (int copy = 1; copy <= kMostDamagedCopies; ++copy) {
+    aside = file;
+    aside += copy == 1 ? std::string(".damaged") : ".damaged." + std::to_string(copy);
+    // Refused, not replaced, when the name is taken, even by one made a moment ago.
+    if (MoveUnlessTaken(file, aside)) {
+      error_number = 0;
+      break;
+    }
+    error_number = errno;
+    if (error_number != EEXIST) {
+      break;
+    }
+  }
+  if (error_number != 0) {
+    std::cerr << "tockwell: the settings file " << file.string()
+              << " is not a readable database, and it could not be moved to " << aside.string()
+              << ": " << std::strerror(error_number) << "\n";
+    return std::nullopt;
+  }
+  std::error_code error;
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
     std::filesystem::path companion = file;
     companion += suffix;
@@ -350,7 +423,7 @@ bool SetAsideDamagedFile(const std::filesystem::path& file) {
   std::cerr << "tockwell: the settings file " << file.string()
             << " was not a readable database; kept it as " << aside.string()
             << " and started a new one\n";
-  return true;
+  return aside;
 }
 
 std::string NoHomeReason() {
@@ -366,51 +439,70 @@ std::unique_ptr<StoreKey> SqliteStore::Open(std::u16string_view path, StoreMode 
   if (!path_utf8) {
     return nullptr;
   }
-  failure_reason_.clear();
+  failure_ = {};
   if (file_.empty()) {
-    failure_reason_ = NoHomeReason();
+    failure_.reason = NoHomeReason();
     return nullptr;
   }
-  failure_reason_ = FolderProblem(file_.parent_path());
-  if (failure_reason_.empty()) {
-    failure_reason_ = FileProblem(file_);
+  failure_.reason = FolderProblem(file_.parent_path());
+  if (failure_.reason.empty()) {
+    failure_.reason = FileProblem(file_);
   }
-  if (!failure_reason_.empty()) {
+  if (!failure_.reason.empty()) {
     return nullptr;
-  }
-  struct stat info {};
-  if (::lstat(file_.c_str(), &info) != 0 && errno == ENOENT) {
-    return nullptr;  // nothing stored yet: no key, and no failure
   }
   bool writable = mode == StoreMode::Write;
+  struct stat info {};
+  if (::lstat(file_.c_str(), &info) != 0 && errno == ENOENT) {
+    // Nothing stored yet: for reading no key, and no failure; a save would be lost.
+    if (writable) {
+      failure_.reason =
+          !create_failure_.empty()
+              ? create_failure_
+              : FormatUtf8(Tr(u"the settings file %s does not exist"), {file_.string()});
+    }
+    return nullptr;
+  }
   int status = SQLITE_OK;
   Database db =
       OpenDatabase(file_, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, status);
   if (!db) {
-    failure_reason_ = Reason(file_, sqlite3_errstr(status));
+    Fail(failure_, Reason(file_, sqlite3_errstr(status)), status);
     return nullptr;
   }
+  if (writable) {
+    if (std::string problem = WriteProblem(db.get(), file_); !problem.empty()) {
+      failure_.reason = std::move(problem);
+      return nullptr;
+    }
+  }
   // The read transaction keeps one consistent view while another instance saves.
-  if (Execute(db.get(), writable ? "PRAGMA foreign_keys = ON; BEGIN IMMEDIATE" : "BEGIN") !=
-      SQLITE_OK) {
-    failure_reason_ = Reason(file_, sqlite3_errmsg(db.get()));
+  status = Execute(db.get(), writable ? "PRAGMA foreign_keys = ON; BEGIN IMMEDIATE" : "BEGIN");
+  if (status != SQLITE_OK) {
+    Fail(failure_, Reason(file_, sqlite3_errmsg(db.get())), status);
     return nullptr;
   }
   // A file cut or damaged behind its first pages can still show the key while its values are
   // lost, and a save into it corrupts it further. Refused here, it reaches Create at the next
   // start, which sets it aside.
   if (!IsReadable(db.get(), status)) {
-    failure_reason_ = Reason(file_, sqlite3_errstr(status));
+    Fail(failure_, Reason(file_, sqlite3_errstr(status)), status);
     Execute(db.get(), "ROLLBACK");
     return nullptr;
   }
   std::optional<std::string> stored_path = StoredKeyPath(db.get(), *path_utf8);
   if (!stored_path) {
+    if (writable) {
+      failure_.reason =
+          !create_failure_.empty()
+              ? create_failure_
+              : FormatUtf8(Tr(u"the settings file %s holds no settings"), {file_.string()});
+    }
     Execute(db.get(), "ROLLBACK");
     return nullptr;
   }
   return std::make_unique<SqliteKey>(std::move(db), std::move(*stored_path), writable, file_,
-                                     failure_reason_);
+                                     failure_);
 }
 
 std::unique_ptr<StoreKey> SqliteStore::Create(std::u16string_view path) {
@@ -418,32 +510,43 @@ std::unique_ptr<StoreKey> SqliteStore::Create(std::u16string_view path) {
   if (!path_utf8 || path_utf8->empty()) {
     return nullptr;
   }
-  failure_reason_.clear();
+  failure_ = {};
+  damaged_kept_as_.clear();
+  std::unique_ptr<StoreKey> key = CreateKey(*path_utf8);
+  create_failure_ = key ? std::string() : failure_.reason;
+  return key;
+}
+
+std::unique_ptr<StoreKey> SqliteStore::CreateKey(const std::string& path) {
   if (file_.empty()) {
-    failure_reason_ = NoHomeReason();
+    failure_.reason = NoHomeReason();
     return nullptr;
   }
   int status = SQLITE_OK;
-  Database db = OpenForCreate(file_, status, failure_reason_);
-  if (!db && IsDamage(status) && SetAsideDamagedFile(file_)) {
-    db = OpenForCreate(file_, status, failure_reason_);
+  std::string reason;
+  Database db = OpenForCreate(file_, status, reason);
+  if (!db && IsDamage(status)) {
+    if (const std::optional<std::filesystem::path> aside = SetAsideDamagedFile(file_)) {
+      damaged_kept_as_ = aside->string();
+      db = OpenForCreate(file_, status, reason);
+    }
   }
   if (!db) {
+    Fail(failure_, reason, status);
     return nullptr;
   }
-  failure_reason_.clear();
   Statement insert = Prepare(db.get(), "INSERT OR IGNORE INTO registry_key (path) VALUES (?1)");
   if (!insert) {
-    failure_reason_ = Reason(file_, sqlite3_errmsg(db.get()));
+    Fail(failure_, Reason(file_, sqlite3_errmsg(db.get())), sqlite3_errcode(db.get()));
     Execute(db.get(), "ROLLBACK");
     return nullptr;
   }
   // "A\B\C" also makes "A" and "A\B", as the registry does.
-  for (std::size_t end = path_utf8->find('\\');; end = path_utf8->find('\\', end + 1)) {
-    std::string prefix = path_utf8->substr(0, end);
+  for (std::size_t end = path.find('\\');; end = path.find('\\', end + 1)) {
+    std::string prefix = path.substr(0, end);
     sqlite3_reset(insert.get());
     if (!BindText(insert.get(), 1, prefix) || sqlite3_step(insert.get()) != SQLITE_DONE) {
-      failure_reason_ = Reason(file_, sqlite3_errmsg(db.get()));
+      Fail(failure_, Reason(file_, sqlite3_errmsg(db.get())), sqlite3_errcode(db.get()));
       Execute(db.get(), "ROLLBACK");
       return nullptr;
     }
@@ -451,13 +554,13 @@ std::unique_ptr<StoreKey> SqliteStore::Create(std::u16string_view path) {
       break;
     }
   }
-  std::optional<std::string> stored_path = StoredKeyPath(db.get(), *path_utf8);
+  std::optional<std::string> stored_path = StoredKeyPath(db.get(), path);
   if (!stored_path) {
     Execute(db.get(), "ROLLBACK");
     return nullptr;
   }
-  return std::make_unique<SqliteKey>(std::move(db), std::move(*stored_path), true, file_,
-                                     failure_reason_);
+  return std::make_unique<SqliteKey>(std::move(db), std::move(*stored_path), true, file_, failure_,
+                                     &create_failure_);
 }
 
 std::filesystem::path DefaultRegistryPath() {

@@ -97,6 +97,10 @@ class RecordingView final : public ClockView {
   void ShowAlarmNotHeld(const std::u16string& message) override {
     log_->Record("ShowAlarmNotHeld", message);
   }
+  void ShowWarning(const std::u16string& message) override { ShowBox("ShowWarning", message); }
+  void ShowFailureAtSessionEnd(const std::u16string& message) override {
+    log_->Record("ShowFailureAtSessionEnd", message);
+  }
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override {
     if (until) {
       log_->Record("SnoozedUntil", FormatTimeText(*until));

@@ -223,6 +223,11 @@ class StoryView final : public ClockView {
   void ShowAlarmNotHeld(const std::u16string& message) override {
     story_.errors.push_back(*ToUtf8(message));
   }
+  // The alarm on with no day ticked, which the generator picks now and then.
+  void ShowWarning(const std::u16string&) override {}
+  void ShowFailureAtSessionEnd(const std::u16string& message) override {
+    story_.errors.push_back(*ToUtf8(message));
+  }
   void ShowAbout() override {}
   void MenuChanged() override {}
 
@@ -920,7 +925,9 @@ TEST(YearSimulationTest, EachAllowedDayRingsOnceAtTheRulesSecondThroughEveryChan
           << figures.hours_spoken << " hours spoken, " << figures.restarts << " restarts, in "
           << seconds << " s";
   std::cout << summary.str() << "\n";
-  std::ofstream("year_simulation.txt") << summary.str() << "\n";
+  if (const char* figures_file = std::getenv("TOCKWELL_SIMULATION_FIGURES")) {
+    std::ofstream(figures_file) << summary.str() << "\n";
+  }
 }
 
 // Ticks every second through the four hours around each change tell the same story as ticks at

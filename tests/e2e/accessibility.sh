@@ -32,6 +32,7 @@ expect_no_label_for() {  # what
 
 create_settings
 set_dword alarm_on 1
+tick_a_later_day
 set_string sound_file ""
 
 start_clock

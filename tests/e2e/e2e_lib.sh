@@ -286,6 +286,9 @@ string_hex() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 | 
   tr a-f A-F; printf '0000'; }
 
 set_dword() { sqlite3 "$db" "UPDATE registry_value SET data = X'$(dword_hex "$2")' WHERE name = '$1'"; }
+# Ticks the weekday two days from now, so that an alarm switched on for a scenario's sake has a
+# day to ring on (one with none is told in a box at the start) and never rings while it runs.
+tick_a_later_day() { set_dword "$(LC_ALL=C date -d '+2 days' +%a | cut -c1-2)" 1; }
 set_string() { sqlite3 "$db" "UPDATE registry_value SET data = X'$(string_hex "$2")' WHERE name = '$1'"; }
 
 # A first start and an "E&xit", so the file holds the fourteen defaults to edit.

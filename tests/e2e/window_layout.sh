@@ -117,6 +117,7 @@ fi
 # settings gives the error box.
 create_settings
 set_dword alarm_on 1
+tick_a_later_day
 set_string sound_file ""
 rounds=$work/rounds
 mkdir -p "$rounds"

@@ -44,6 +44,8 @@ class RecordingView final : public ClockView {
   void SnoozeChanged(const std::optional<LocalTimeFields>&) override {}
   void ShowCannotWake(const std::u16string&) override {}
   void ShowAlarmNotHeld(const std::u16string&) override {}
+  void ShowWarning(const std::u16string&) override {}
+  void ShowFailureAtSessionEnd(const std::u16string&) override {}
   void ShowAbout() override {}
   void MenuChanged() override {}
 

@@ -7,6 +7,8 @@ source "$(dirname "$0")/../e2e/e2e_lib.sh"
 
 create_settings
 set_dword alarm_on 1
+# A weekday for it: an alarm that no weekday lets ring is told in a box of its own at the start.
+set_dword Mo 1
 set_dword alarm_hour 6
 before=$(sqlite3 "$db" "SELECT name || '=' || hex(data) FROM registry_value ORDER BY name")
 

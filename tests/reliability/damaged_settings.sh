@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A damaged settings file never stops the clock: it starts, shows its window, closes with
 # status 0, and where the file was not a readable database it is kept beside as
-# registry.db.damaged (replacing an older one), with one line on standard error, and a new file
-# takes the settings at the next close.
+# registry.db.damaged (or .damaged.2 beside an older copy, which stays), with one line on standard
+# error and a box that the user closes, and a new file takes the settings at the next close.
 #   reliability_script PROGRAM CLOSE_REQUEST_HELPER SCREENSHOT_FOLDER
 source "$(dirname "$0")/../e2e/e2e_lib.sh"
 
@@ -10,15 +10,17 @@ create_settings
 good=$work/good.db
 cp "$db" "$good"
 size=$(stat -c %s "$good")
-aside=$db.damaged
+older=$db.damaged
 real_program=$program
 
 damage() {  # name: puts that damage in place of the settings file
-  rm -rf "$db" "$aside"
+  rm -rf "$db" "$db".damaged*
+  aside=$db.damaged
   case $1 in
     "not a database")
       printf 'not a settings file\n' >"$db"
-      printf 'an older damaged file\n' >"$aside"
+      printf 'an older damaged file\n' >"$older"
+      aside=$db.damaged.2
       ;;
     "truncated inside a page") head -c $((size - 2000)) "$good" >"$db" ;;
     "truncated to its header") head -c 100 "$good" >"$db" ;;
@@ -46,7 +48,15 @@ damage() {  # name: puts that damage in place of the settings file
   esac
 }
 
-record() { sqlite3 "$db" "SELECT name || '=' || hex(data) FROM registry_value ORDER BY name"; }
+record() {
+  sqlite3 "$db" "SELECT name || '=' || hex(data) FROM registry_value
+                 WHERE key = 'Software\Quillon\Tockwell' ORDER BY name"
+}
+# Where the damaged file was kept, while the user has not seen the box that says so.
+unseen_damage() {
+  sqlite3 "$db" "SELECT hex(data) FROM registry_value
+                 WHERE key = 'Software\Quillon\Tockwell\State' AND name = 'damaged_settings_kept_as'"
+}
 
 # Root writes through any file mode unless it gives up the capability to.
 as_owner() {
@@ -79,8 +89,23 @@ for row in "${cases[@]}"; do
     wait_window MFCTockwell >/dev/null
   else
     start_clock
-    # A file that cannot be read at all is reported at the start, and the clock goes on.
-    [[ $name == "a folder" ]] && wait_window MFCTockwell "$clock" >/dev/null
+    # A file that cannot be read at all is reported at the start, and the clock goes on; so is
+    # one set aside, whose box the user closes.
+    if [[ $name == "a folder" || $set_aside == yes ]]; then
+      box=$(wait_window MFCTockwell "$clock")
+    fi
+    if [[ $set_aside == yes ]]; then
+      [[ $(unseen_damage) == "$(string_hex "$aside")" ]] || fail "$name: the damage is not recorded as unseen"
+      timeout 5 xdotool windowfocus "$box"
+      key Return
+      window_gone MFCTockwell || fail "$name: the box did not close"
+      for _ in $(seq 20); do
+        [[ $(unseen_damage) == 0000 ]] && break
+        sleep 0.1
+      done
+      [[ $(unseen_damage) == 0000 ]] || fail "$name: the damage is still unseen after its box"
+      timeout 5 xdotool windowfocus "$window"
+    fi
     sleep 1
     kill -0 "$clock" 2>/dev/null || fail "$name: the clock did not keep running"
   fi
@@ -95,8 +120,8 @@ for row in "${cases[@]}"; do
   fi
   if [[ $name == read-only || $name == "a folder" ]]; then
     kill -TERM "$clock"  # also answers the box
-    # The save that fails is reported in a box, which a second request closes if the first
-    # has not already.
+    # A termination ends the session's clock: the save that fails is told without a box. One
+    # that a late box still holds up gets a second request.
     if [[ $name == read-only ]]; then
       for _ in $(seq 100); do
         kill -0 "$clock" 2>/dev/null || break
@@ -115,8 +140,11 @@ for row in "${cases[@]}"; do
 
   notes=$(grep -c "registry.db.damaged" "$work/clock.log" || true)
   if [[ $set_aside == yes ]]; then
-    [[ -f $aside && $(md5sum <"$aside") == "$before" ]] || fail "$name: not kept as registry.db.damaged"
+    [[ -f $aside && $(md5sum <"$aside") == "$before" ]] || fail "$name: not kept as $(basename "$aside")"
     [[ $notes -eq 1 ]] || fail "$name: $notes lines about the damaged file, not one"
+    if [[ $aside != "$older" ]]; then
+      [[ $(<"$older") == "an older damaged file" ]] || fail "$name: the older copy was replaced"
+    fi
   else
     [[ ! -e $aside ]] || fail "$name: set aside although readable"
     [[ $notes -eq 0 ]] || fail "$name: reported as damaged"

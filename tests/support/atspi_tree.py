@@ -8,6 +8,8 @@
                                    has the keyboard)
     atspi_tree.py PID layout NAME  the window NAME as JSON: its client area and each control's
                                    box inside it, in the window's own pixels
+    atspi_tree.py PID alerts       one line per alert that shows: its text, line breaks read as
+                                   spaces (a box breaks a long line where it likes)
 
 Relations are "type>target name" joined by ";"; states only those a reader announces
 (focused, selected, checked). Extents are in the program's own (logical) pixels.
@@ -89,6 +91,14 @@ def main():
                 print(json.dumps(layout(window)))
                 return
         sys.exit(f"no window {sys.argv[3]!r}")
+    if sys.argv[2:3] == ["alerts"]:
+        for window in application:
+            if window is not None and showing(window) and window.getRoleName() == "alert":
+                # A box may show each line of its text as a label of its own.
+                lines = [node.name for node in walk(window)
+                         if node.getRoleName() == "label" and node.name]
+                print(" ".join(" ".join(lines).split("\n")))
+        return
     if sys.argv[2:3] == ["press"]:
         for node in walk(application):
             if node.getRoleName() == "push button" and node.name == sys.argv[3]:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace tockwell::testing {
 
@@ -79,14 +80,21 @@ class MemoryKey final : public StoreKey {
   bool writable_;
 };
 
-void MemoryStore::FailOpens(int count, std::string reason) {
+void MemoryStore::FailOpens(int count, std::string reason, bool busy) {
   failing_opens_ = count;
   failing_reason_ = std::move(reason);
+  failing_busy_ = busy;
+}
+
+void MemoryStore::ReplaceAsDamaged(std::string kept_as) {
+  damage_to_replace_ = std::move(kept_as);
 }
 
 bool MemoryStore::FailsThisOpen() {
   ++opens;
   failure_reason_.clear();
+  failed_busy_ = false;
+  damaged_kept_as_.clear();
   if (failing_opens_ == 0) {
     return false;
   }
@@ -94,19 +102,38 @@ bool MemoryStore::FailsThisOpen() {
     --failing_opens_;
   }
   failure_reason_ = failing_reason_;
+  failed_busy_ = failing_busy_;
   return true;
 }
 
 std::unique_ptr<StoreKey> MemoryStore::Open(std::u16string_view path, StoreMode mode) {
-  if (FailsThisOpen() || !HasKey(path)) {
+  if (FailsThisOpen()) {
+    return nullptr;
+  }
+  if (!damage_to_replace_.empty() || !HasKey(path)) {
+    if (mode == StoreMode::Write) {
+      failure_reason_ = refuse_create ? "the key cannot be created" : "the key does not exist";
+    }
+    return nullptr;
+  }
+  if (mode == StoreMode::Write && !refuse_writes.empty()) {
+    failure_reason_ = refuse_writes;
     return nullptr;
   }
   return std::make_unique<MemoryKey>(*this, std::u16string(path), mode == StoreMode::Write);
 }
 
 std::unique_ptr<StoreKey> MemoryStore::Create(std::u16string_view path) {
-  if (FailsThisOpen() || refuse_create) {
+  if (FailsThisOpen()) {
     return nullptr;
+  }
+  if (refuse_create) {
+    failure_reason_ = "the key cannot be created";
+    return nullptr;
+  }
+  if (!damage_to_replace_.empty()) {
+    keys_.clear();
+    damaged_kept_as_ = std::exchange(damage_to_replace_, {});
   }
   for (std::size_t end = path.find(u'\\');; end = path.find(u'\\', end + 1)) {
     keys_[std::u16string(path.substr(0, end))];

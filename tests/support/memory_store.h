@@ -27,10 +27,14 @@ class MemoryStore final : public SettingsStore {
   std::unique_ptr<StoreKey> Open(std::u16string_view path, StoreMode mode) override;
   std::unique_ptr<StoreKey> Create(std::u16string_view path) override;
   std::string FailureReason() const override { return failure_reason_; }
+  bool FailedBusy() const override { return failed_busy_; }
+  std::string DamagedStoreKeptAs() const override { return damaged_kept_as_; }
 
   // The next `count` Open and Create calls fail with the reason, as a store that another
-  // process holds, or that cannot be read at all (a negative count: every call).
-  void FailOpens(int count, std::string reason);
+  // process holds (busy), or that cannot be read at all (a negative count: every call).
+  void FailOpens(int count, std::string reason, bool busy = true);
+  // The next Create starts the store afresh, as after setting a damaged one aside there.
+  void ReplaceAsDamaged(std::string kept_as);
 
   bool HasKey(std::u16string_view path) const;
   void RemoveKey(std::u16string_view path);
@@ -40,6 +44,8 @@ class MemoryStore final : public SettingsStore {
   std::size_t ValueCount(std::u16string_view path) const;
 
   bool refuse_create = false;
+  // Opens for writing fail with this reason, as from a file or a key the user may not write.
+  std::string refuse_writes;
   int writes = 0;  // successful Set calls
   int opens = 0;   // Open and Create calls, failed ones included
 
@@ -55,7 +61,11 @@ class MemoryStore final : public SettingsStore {
   std::map<std::u16string, Values, CaseInsensitiveLess> keys_;
   int failing_opens_ = 0;
   std::string failing_reason_;
+  bool failing_busy_ = true;
   std::string failure_reason_;
+  bool failed_busy_ = false;
+  std::string damage_to_replace_;
+  std::string damaged_kept_as_;
 };
 
 }  // namespace tockwell::testing

@@ -1,5 +1,7 @@
 #include "ui/wx/mfc_tockwell_dlg.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -364,6 +366,60 @@ TEST_F(ClockWindowTest, AboutCommandOpensTheAboutBox) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], "Tockwell, Version 1.08");
   EXPECT_NE(texts[1].find("2026"), std::string::npos);
+}
+
+// The box wraps its text; the words are the engine's.
+std::string Unwrapped(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+// OK keeps an alarm that no weekday lets ring, as the dialog's rule allows, and the window says
+// so once in a warning box; an OK that leaves it so says nothing more.
+TEST_F(ClockWindowTest, AlarmSwitchedOnWithNoWeekdayIsKeptAndToldOnceInAWarningBox) {
+  CMFCTockwellDlg& window = Open(Local(9, 0, 10));
+  window.Show();
+  const auto switch_on = Interact([](wxDialog* dialog) {
+    ControlOf<wxCheckBox>(dialog, CSettingsDlg::kAlarmOnId)->SetValue(true);
+    ControlOf<wxTextCtrl>(dialog, CSettingsDlg::kSoundFileId)->ChangeValue("/music/wake up.mp3");
+    Click(dialog, wxID_OK);
+  });
+  {
+    ModalScript script({switch_on, Answer(wxID_OK)});
+    Click(&window, wxID_PREFERENCES);
+    ASSERT_EQ(script.seen().size(), 2u);
+    EXPECT_EQ(script.seen()[1].caption, "MFCTockwell");
+    EXPECT_EQ(Unwrapped(script.seen()[1].message),
+              "The alarm is on, but no weekday is ticked: it will not ring until you tick a day "
+              "in Settings.");
+    EXPECT_TRUE(script.seen()[1].style & wxICON_WARNING);
+  }
+  EXPECT_EQ(window.settings().alarm_on, 1);
+  EXPECT_EQ(window.settings().days, (std::array<std::int32_t, 7>{}));
+  {
+    ModalScript script({Interact([](wxDialog* dialog) { Click(dialog, wxID_OK); })});
+    Click(&window, wxID_PREFERENCES);
+    EXPECT_EQ(script.seen().size(), 1u) << "told again";
+  }
+}
+
+// A save that fails while the session ends opens no box, which would hold up the log-out: the
+// failure goes to standard error (and to the desktop's notifications).
+TEST_F(ClockWindowTest, SaveThatFailsAtTheSessionsEndOpensNoBox) {
+  CMFCTockwellDlg& window = Open(Local(9, 0, 10));
+  window.Show();
+  RunEventsFor(300ms);
+  store_.FailOpens(-1, "the settings file registry.db: database or disk is full", false);
+  const ModalScript no_box({});
+  window.SessionEnds();
+  ::testing::internal::CaptureStderr();
+  Close();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  store_.FailOpens(0, {});
+  EXPECT_NE(said.find("The settings could not be saved: the settings file registry.db: database "
+                      "or disk is full."),
+            std::string::npos)
+      << said;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -796,6 +797,66 @@ TEST_F(ClockWindowTest, SettingsTakeEffectOnOkOnly) {
          },
          ClickIn(L"Settings", button), [] { return FindDialog(L"Settings") == nullptr; }, Exit()});
     EXPECT_EQ(window_->settings().days[6], button == IDOK ? 1 : 0);
+  }
+}
+
+// OK keeps an alarm that no weekday lets ring, as the dialog's rule allows, and the window says so
+// once in a box with the engine's words; an OK that leaves it so says nothing more.
+TEST_F(ClockWindowTest, AlarmSwitchedOnWithNoWeekdayIsKeptAndToldOnce) {
+  const BoxCloser boxes;
+  Run({DisplayShows(L"07:59:58"), ClickIn(kCaption, IDOK), ClickIn(L"Settings", IDC_ALARM_ON),
+       ClickIn(L"Settings", IDOK), [] { return FindDialog(L"Settings") == nullptr; },
+       ClickIn(kCaption, IDOK), ClickIn(L"Settings", IDOK),
+       [] { return FindDialog(L"Settings") == nullptr; }, Exit()});
+  EXPECT_EQ(boxes.texts(), std::vector<std::wstring>{L"The alarm is on, but no weekday is ticked: "
+                                                     L"it will not ring until you tick a day in "
+                                                     L"Settings."});
+  EXPECT_EQ(window_->settings().alarm_on, 1);
+  EXPECT_EQ(window_->settings().days, (std::array<std::int32_t, 7>{}));
+}
+
+// A save that fails while the session ends shows no box, which would hold up the log-off: it goes
+// to standard error. At a close the user makes, the box stays.
+TEST_F(ClockWindowTest, SaveThatFailsAtTheSessionsEndShowsNoBox) {
+  const std::wstring save_failed =
+      L"The settings could not be saved: the registry key HKEY_CURRENT_USER\\Software\\Quillon\\"
+      L"Tockwell: Access is denied.";
+  struct Row {
+    const char* name;
+    std::function<void(HWND)> close;
+    std::vector<std::wstring> boxes;
+    bool on_standard_error;
+  };
+  const Row rows[] = {
+      {"Exit button", [](HWND main) { PostClick(main, IDCANCEL); }, {save_failed}, false},
+      {"end of the session",
+       [](HWND main) {
+         EXPECT_TRUE(SendMessageW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+         SendMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+       },
+       {},
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const BoxCloser boxes;
+    ::testing::internal::CaptureStderr();
+    Run({DisplayShows(L"07:59:58"), [&] {
+           store_.FailOpens(
+               -1,
+               "the registry key HKEY_CURRENT_USER\\Software\\Quillon\\Tockwell: Access is denied",
+               false);
+           row.close(Main());
+           return true;
+         }});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    store_.FailOpens(0, {});
+    EXPECT_EQ(boxes.texts(), row.boxes);
+    EXPECT_EQ(said.find("MFCTockwell: The settings could not be saved: the registry key "
+                        "HKEY_CURRENT_USER\\Software\\Quillon\\Tockwell: Access is denied.") !=
+                  std::string::npos,
+              row.on_standard_error)
+        << said;
   }
 }
 

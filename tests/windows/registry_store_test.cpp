@@ -249,12 +249,107 @@ TEST_F(RegistryPasses, DeletedKeyMakesSaveWriteNothingAndTheNextStartRecreatesIt
   settings.alarm_on = 1;
   DeleteTree(kKeyPath);
 
-  SaveSettings(store_, calendar_, settings);
+  const StoreOutcome saved = SaveSettings(store_, calendar_, settings);
+  EXPECT_FALSE(saved.ok) << "a save that landed nowhere";
+  EXPECT_EQ(saved.reason,
+            "the registry key HKEY_CURRENT_USER\\Software\\Quillon\\Tockwell does not exist");
   EXPECT_FALSE(ValuesOf(kKeyPath));
   EXPECT_EQ(ValuesOf(kVendorPath), ValueMap{});
 
   EnsureStoredDefaults(store_);
   EXPECT_EQ(ValuesOf(kKeyPath), DefaultValues());
+}
+
+// Gives the key a list of rights that lets everyone read it and nobody change it, as a key that an
+// administrator's tool or a policy locked; nothing when the key is not there.
+void LockAgainstWriting(const wchar_t* path) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, WRITE_DAC, &key), ERROR_SUCCESS) << path;
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  ASSERT_TRUE(
+      AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+  std::vector<BYTE> list(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone));
+  auto* acl = reinterpret_cast<ACL*>(list.data());
+  ASSERT_TRUE(InitializeAcl(acl, static_cast<DWORD>(list.size()), ACL_REVISION));
+  ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ | WRITE_DAC, everyone));
+  SECURITY_DESCRIPTOR descriptor{};
+  ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
+  EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
+  FreeSid(everyone);
+  RegCloseKey(key);
+}
+
+// Every right for everyone again, so that the test can remove the key.
+void Unlock(const wchar_t* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, WRITE_DAC, &key) != ERROR_SUCCESS) {
+    return;
+  }
+  SECURITY_DESCRIPTOR descriptor{};
+  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
+  RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor);
+  RegCloseKey(key);
+}
+
+// A key that the user may not write, or that cannot be made, is a failure with its reason at each
+// pass that would write, never a first start and never a save that landed; what the key held
+// stays. Wine 8 checks a key's own rights when it is opened, but not its parent's when a key is
+// made under it: the key that cannot be made is one under a volatile parent, which the registry
+// refuses to hold a lasting key.
+TEST_F(RegistryPasses, KeyThatTheUserMayNotWriteOrMakeFailsEverySaveWithItsReason) {
+  const std::string key_named = "the registry key HKEY_CURRENT_USER\\Software\\Quillon\\Tockwell: ";
+  struct Row {
+    const char* name;
+    std::function<void()> make_it_so;
+    const char* reason_says;
+    bool defaults_fail;
+    bool found;
+  };
+  const Row rows[] = {
+      {"the settings' key may not be written",
+       [this] {
+         EnsureStoredDefaults(store_);
+         PutValue(L"alarm_on", Dword(1));
+         LockAgainstWriting(kKeyPath);
+       },
+       "denied", false, true},
+      {"the settings' key cannot be made",
+       [] {
+         HKEY vendor = nullptr;
+         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kVendorPath, 0, nullptr, REG_OPTION_VOLATILE,
+                                   KEY_READ, nullptr, &vendor, nullptr),
+                   ERROR_SUCCESS);
+         RegCloseKey(vendor);
+       },
+       "volatile", true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DeleteTree(kVendorPath);
+    row.make_it_so();
+    const std::optional<ValueMap> before = ValuesOf(kKeyPath);
+    RegistryStore store;  // a fresh start
+
+    const StoreOutcome defaults = EnsureStoredDefaults(store);
+    EXPECT_EQ(defaults.ok, !row.defaults_fail) << defaults.reason;
+    AlarmSettings settings;
+    const StoreOutcome loaded = LoadSettings(store, calendar_, settings);
+    EXPECT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.found, row.found);
+    const StoreOutcome writable = CanSaveSettings(store);
+    EXPECT_FALSE(writable.ok);
+    EXPECT_TRUE(writable.reason.starts_with(key_named)) << writable.reason;
+    EXPECT_NE(writable.reason.find(row.reason_says), std::string::npos) << writable.reason;
+    settings.talk = 1;
+    const StoreOutcome saved = SaveSettings(store, calendar_, settings);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.reason, writable.reason);
+    EXPECT_EQ(ValuesOf(kKeyPath), before);
+    Unlock(kKeyPath);
+  }
 }
 
 constexpr std::byte kUntouched{0xAB};

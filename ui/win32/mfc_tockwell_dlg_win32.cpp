@@ -1,8 +1,11 @@
 #include "ui/win32/mfc_tockwell_dlg_win32.h"
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <utility>
 
+#include "core/text.h"
 #include "platform/system/session_clock.h"
 #include "res/resource.h"
 #include "ui/win32/about_dlg_win32.h"
@@ -243,6 +246,7 @@ void CMFCTockwellDlg::OnPaint() {
 void CMFCTockwellDlg::OnEndSession() {
   session_ending_ = true;
   KillTimer(window_, kTickTimer);
+  clock_.SessionEnds();
   clock_.Close();
   PostQuitMessage(0);
 }
@@ -292,6 +296,18 @@ void CMFCTockwellDlg::ShowAlarmNotHeld(const std::u16string& message) {
     return;
   }
   MessageBoxW(window_, ToWide(message).c_str(), kApplicationName, MB_OK | MB_ICONWARNING);
+}
+
+void CMFCTockwellDlg::ShowWarning(const std::u16string& message) {
+  MessageBoxW(window_, ToWide(message).c_str(), kApplicationName, MB_OK | MB_ICONWARNING);
+}
+
+// The session is ending, and Windows may end the process the moment the window answers: a box
+// would hold up the log-off. Standard error is what a program started from a console, or with
+// its output sent somewhere, keeps.
+void CMFCTockwellDlg::ShowFailureAtSessionEnd(const std::u16string& message) {
+  std::fprintf(stderr, "MFCTockwell: %s\n", ToUtf8(message).value_or(std::string()).c_str());
+  std::fflush(stderr);
 }
 
 // Windows shows no notice of a snooze: the window menu's entry and the next ring say it.

@@ -65,6 +65,8 @@ class CMFCTockwellDlg final : private ClockView {
   void ShowMissedAlarm(const std::u16string& message) override;
   void ShowCannotWake(const std::u16string& message) override;
   void ShowAlarmNotHeld(const std::u16string& message) override;
+  void ShowWarning(const std::u16string& message) override;
+  void ShowFailureAtSessionEnd(const std::u16string& message) override;
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override;
   void ShowAbout() override;
   void MenuChanged() override;

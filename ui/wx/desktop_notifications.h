@@ -22,7 +22,7 @@ namespace tockwell {
 class DesktopNotifications final {
  public:
   // Each slot shows at most one notification; posting again replaces it.
-  enum class Slot { kAlarm, kMissedAlarm, kCannotWake, kAlarmNotHeld };
+  enum class Slot { kAlarm, kMissedAlarm, kCannotWake, kAlarmNotHeld, kSettingsNotSaved };
   enum class Urgency : unsigned char { kLow = 0, kNormal = 1, kCritical = 2 };
   struct Notice {
     std::string summary;

@@ -58,6 +58,10 @@ void ShowErrorBox(const wxString& text, wxWindow* parent) {
   ShowBox(text, wxICON_ERROR, parent);
 }
 
+void ShowWarningBox(const wxString& text, wxWindow* parent) {
+  ShowBox(text, wxICON_WARNING, parent);
+}
+
 void ReportCurrentException() {
   try {
     throw;

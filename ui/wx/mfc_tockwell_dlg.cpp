@@ -1,6 +1,7 @@
 #include "ui/wx/mfc_tockwell_dlg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,10 @@ void CMFCTockwellDlg::BringToFront(const std::string& startup_id) {
   } else {
     Raise();
   }
+}
+
+void CMFCTockwellDlg::SessionEnds() {
+  clock_.SessionEnds();
 }
 
 void CMFCTockwellDlg::OnInitDialog(wxInitDialogEvent& event) {
@@ -369,6 +374,22 @@ void CMFCTockwellDlg::ShowCannotWake(const std::u16string& message) {
 void CMFCTockwellDlg::ShowAlarmNotHeld(const std::u16string& message) {
   notifications_.Post(DesktopNotifications::Slot::kAlarmNotHeld,
                       {.summary = Utf8(Tr(u"The alarm will not ring while Tockwell is closed")),
+                       .body = Utf8(message),
+                       .actions = {},
+                       .urgency = DesktopNotifications::Urgency::kNormal,
+                       .outlives_the_window = true});
+}
+
+void CMFCTockwellDlg::ShowWarning(const std::u16string& message) {
+  ShowWarningBox(ToWx(message), this);
+}
+
+// The session is ending: a box would hold up the log-out and go unread. Standard error goes to
+// the session's log, and the notification stays after the window for the user who comes back.
+void CMFCTockwellDlg::ShowFailureAtSessionEnd(const std::u16string& message) {
+  std::fprintf(stderr, "MFCTockwell: %s\n", Utf8(message).c_str());
+  notifications_.Post(DesktopNotifications::Slot::kSettingsNotSaved,
+                      {.summary = Utf8(Tr(u"Tockwell could not save its settings")),
                        .body = Utf8(message),
                        .actions = {},
                        .urgency = DesktopNotifications::Urgency::kNormal,

@@ -40,6 +40,8 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   // Restores the window if it is minimised and raises it; a launcher's startup notification
   // id, when there is one, completes that launch and lets the window take the focus.
   void BringToFront(const std::string& startup_id = {});
+  // The session ends or a termination signal came: the close that follows waits for no one.
+  void SessionEnds();
 
  private:
   void CreateControls();
@@ -65,6 +67,8 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override;
   void ShowCannotWake(const std::u16string& message) override;
   void ShowAlarmNotHeld(const std::u16string& message) override;
+  void ShowWarning(const std::u16string& message) override;
+  void ShowFailureAtSessionEnd(const std::u16string& message) override;
   void ShowAbout() override;
   void MenuChanged() override;
   void CallForAttention();

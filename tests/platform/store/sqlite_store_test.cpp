@@ -18,6 +18,8 @@
 
 #include "core/alarm_settings.h"
 #include "core/registry_layout.h"
+#include "core/text.h"
+#include "tests/platform/store/confined_run.h"
 #include "tests/support/fixed_calendar.h"
 #include "tests/support/temp_config_dir.h"
 #include "tests/support/time_zone_guard.h"
@@ -99,9 +101,10 @@ class SqliteStoreTest : public ::testing::Test {
     return settings;
   }
 
-  // The start sets the file aside whole, runs on the defaults, and the next save makes a new one.
+  // The start sets the file aside whole, runs on the defaults, records where the old file went
+  // for the user to be told, and the next save makes a new one.
   void ExpectSetAsideAndStartedAnew(const std::string& content) {
-    EnsureStoredDefaults(store_);
+    EXPECT_TRUE(EnsureStoredDefaults(store_).ok);
     AlarmSettings loaded = Load();
     EXPECT_EQ(loaded.sound_file, u"rock_classic.mp3");
     loaded.talk = 1;
@@ -110,6 +113,8 @@ class SqliteStoreTest : public ::testing::Test {
     std::filesystem::path aside = store_.file();
     aside += ".damaged";
     EXPECT_EQ(Contents(aside), content);
+    EXPECT_EQ(UnseenSettingsDamage(store_), FromUtf8(aside.string()));
+    EXPECT_EQ(RawDatabase(store_.file()).Values().size(), 14u) << "the state is a key of its own";
   }
 };
 
@@ -226,6 +231,7 @@ TEST_F(SqliteStoreTest, DamagedFileIsSetAsideAndANewOneStarted) {
   };
   for (const auto& [name, content] : rows) {
     SCOPED_TRACE(name);
+    std::filesystem::remove_all(store_.file().parent_path());
     std::filesystem::create_directories(store_.file().parent_path());
     std::ofstream(store_.file(), std::ios::binary | std::ios::trunc) << content;
     ExpectSetAsideAndStartedAnew(content);
@@ -252,7 +258,7 @@ TEST_F(SqliteStoreTest, TablesReplacedBySqlOfTheFilesOwnAreSetAside) {
   };
   for (const auto& [name, sql] : rows) {
     SCOPED_TRACE(name);
-    std::filesystem::remove(store_.file());
+    std::filesystem::remove_all(store_.file().parent_path());
     EnsureStoredDefaults(store_);
     RawDatabase(store_.file()).Exec(sql.c_str());
     ExpectSetAsideAndStartedAnew(Contents(store_.file()));
@@ -440,21 +446,63 @@ TEST_F(SqliteStoreTest, BusyFileFailsLoadAndSaveWithTheReason) {
   EXPECT_TRUE(LoadSettings(store_, calendar_, settings).ok);
 }
 
-TEST_F(SqliteStoreTest, DamagedFileThatCannotBeMovedIsNotReportedAsKept) {
+// Each damage keeps a copy of its own: an earlier one may hold the settings the user wants back.
+TEST_F(SqliteStoreTest, EachDamagedFileIsKeptBesideTheEarlierOnesNeverOverThem) {
+  const std::pair<const char*, const char*> damages[] = {
+      {"the first damage\n", ".damaged"},
+      {"the second damage\n", ".damaged.2"},
+      {"the third damage\n", ".damaged.3"},
+  };
+  const auto copy = [&](const char* suffix) {
+    std::filesystem::path aside = store_.file();
+    aside += suffix;
+    return aside;
+  };
   std::filesystem::create_directories(store_.file().parent_path());
-  std::ofstream(store_.file(), std::ios::binary) << "this is not an SQLite file\n";
-  std::filesystem::path aside = store_.file();
-  aside += ".damaged";
-  std::filesystem::create_directories(aside / "in the way");
+  for (std::size_t round = 0; round < std::size(damages); ++round) {
+    SCOPED_TRACE(damages[round].first);
+    std::ofstream(store_.file(), std::ios::binary | std::ios::trunc) << damages[round].first;
+    ASSERT_TRUE(EnsureStoredDefaults(store_).ok);
+    EXPECT_EQ(UnseenSettingsDamage(store_), FromUtf8(copy(damages[round].second).string()));
+    for (std::size_t earlier = 0; earlier <= round; ++earlier) {
+      EXPECT_EQ(Contents(copy(damages[earlier].second)), damages[earlier].first);
+    }
+    EXPECT_FALSE(std::filesystem::exists(copy(".damaged.4")));
+    EXPECT_EQ(Load().sound_file, u"rock_classic.mp3");
+  }
+  EXPECT_TRUE(MarkSettingsDamageSeen(store_));
+  EXPECT_EQ(UnseenSettingsDamage(store_), u"");
+}
 
-  ::testing::internal::CaptureStderr();
-  EnsureStoredDefaults(store_);
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said.find("kept it as"), std::string::npos) << said;
-  EXPECT_NE(said.find("could not be moved"), std::string::npos) << said;
-  EXPECT_EQ(Contents(store_.file()), "this is not an SQLite file\n");
-  AlarmSettings settings;
-  EXPECT_FALSE(LoadSettings(store_, calendar_, settings).ok);
+// A folder that its user may not write: the damaged file cannot leave it, and stays as it was.
+TEST_F(SqliteStoreTest, DamagedFileThatCannotBeMovedIsNotReportedAsKept) {
+  if (!testing::CanConfine()) {
+    GTEST_SKIP() << "a folder its own user may not write needs a user other than root";
+  }
+  const std::filesystem::path folder = store_.file().parent_path();
+  std::filesystem::create_directories(folder);
+  std::ofstream(store_.file(), std::ios::binary) << "this is not an SQLite file\n";
+  for (const std::filesystem::path& path : {config_.root(), folder, store_.file()}) {
+    ASSERT_EQ(::chown(path.c_str(), testing::kNobody, testing::kNobodyGroup), 0);
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+
+  testing::Confinement as_its_user;
+  as_its_user.as_nobody = true;
+  testing::RunConfined(as_its_user, [&] {
+    ::testing::internal::CaptureStderr();
+    const StoreOutcome defaults = EnsureStoredDefaults(store_);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("kept it as"), std::string::npos) << said;
+    EXPECT_NE(said.find("could not be moved"), std::string::npos) << said;
+    EXPECT_FALSE(defaults.ok);
+    EXPECT_NE(defaults.reason.find("file is not a database"), std::string::npos) << defaults.reason;
+    EXPECT_EQ(Contents(store_.file()), "this is not an SQLite file\n");
+    EXPECT_EQ(UnseenSettingsDamage(store_), u"");
+    AlarmSettings settings;
+    EXPECT_FALSE(LoadSettings(store_, calendar_, settings).ok);
+  });
+  ::chmod(folder.c_str(), 0700);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
@@ -17,6 +18,7 @@
 
 #include "clock/output_devices.h"
 #include "core/tockwell_error.h"
+#include "tests/clock/fake_outputs.h"
 #include "tests/outputs/scoped_environment.h"
 #include "tests/outputs/sound_capture.h"
 #include "tests/outputs/test_files.h"
@@ -82,7 +84,7 @@ class ClockWindowTest : public ::testing::Test {
         .store = store_,
         .calendar = calendar_,
         .open_voice = [log = voice_] { return std::make_unique<FakeVoice>(log); },
-        .open_sound = OpenAlarmPlayer,
+        .open_sound = open_sound_,
         .wall_clock =
             [this, first] {
               const auto now = std::chrono::steady_clock::now();
@@ -120,6 +122,8 @@ class ClockWindowTest : public ::testing::Test {
   MemoryStore store_;
   std::shared_ptr<VoiceLog> voice_ = std::make_shared<VoiceLog>();
   CMFCTockwellDlg* window_ = nullptr;
+  // The real player unless a test needs none.
+  AlarmSoundFactory open_sound_ = OpenAlarmPlayer;
   std::optional<std::chrono::steady_clock::time_point> first_read_;
 };
 
@@ -366,6 +370,60 @@ TEST_F(ClockWindowTest, AboutCommandOpensTheAboutBox) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], "Tockwell, Version 1.08");
   EXPECT_NE(texts[1].find("2026"), std::string::npos);
+}
+
+// While the alarm rings, Enter or Space silences it: the focus is on "Stop sound", and goes back
+// where it was when the ring ends, however it ends.
+TEST_F(ClockWindowTest, FocusIsOnStopSoundWhileTheAlarmRingsAndGoesBackAfter) {
+  struct Row {
+    const char* name;
+    int focus_before;
+    std::function<void(CMFCTockwellDlg&)> end;
+  };
+  const Row rows[] = {
+      {"Stop sound from Settings", wxID_PREFERENCES,
+       [](CMFCTockwellDlg& window) { Click(&window, CMFCTockwellDlg::kStopSoundId); }},
+      {"Stop sound from E&xit", wxID_CANCEL,
+       [](CMFCTockwellDlg& window) { Click(&window, CMFCTockwellDlg::kStopSoundId); }},
+      {"snoozed", wxID_PREFERENCES,
+       [](CMFCTockwellDlg& window) {
+         wxCommandEvent snooze(wxEVT_MENU, WindowMenu::kSnooze);
+         window.GetEventHandler()->ProcessEvent(snooze);
+         wxTheApp->ProcessPendingEvents();
+       }},
+  };
+  AlarmSettings settings;
+  settings.alarm_on = 1;
+  settings.days.fill(1);
+  settings.alarm_time = Local(7, 30, 1);
+  settings.sound_file = u"ring.mp3";
+  Seed(settings);
+  // Nothing to hear: the sound rings for as long as the engine lets it.
+  const auto log = std::make_shared<OutputLog>();
+  open_sound_ = [log] { return std::make_unique<testing::FakeSound>(log); };
+  const auto focused = [](CMFCTockwellDlg& window) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.GetHandle()));
+    for (wxWindow* child : window.GetChildren()) {
+      if (child->GetHandle() == focus) {
+        return child->GetId();
+      }
+    }
+    return 0;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Open(Local(7, 30, 0), 500ms);
+    window_->Show();
+    RunEventsFor(200ms);
+    window_->FindWindow(row.focus_before)->SetFocus();
+    RunEventsFor(1500ms);
+    ASSERT_EQ(window_->tick_flags().ringing, 1) << "the alarm did not start";
+    EXPECT_EQ(focused(*window_), CMFCTockwellDlg::kStopSoundId);
+    row.end(*window_);
+    EXPECT_EQ(window_->tick_flags().ringing, 0);
+    EXPECT_EQ(focused(*window_), row.focus_before);
+    Close();
+  }
 }
 
 // The box wraps its text; the words are the engine's.

@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "tests/support/translation_guard.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/wx/about_dlg.h"
+#include "ui/wx/alarm_options_dlg.h"
 #include "ui/wx/error_box.h"
 #include "ui/wx/mfc_tockwell_dlg.h"
 #include "ui/wx/settings_dlg.h"
@@ -185,6 +188,45 @@ TEST_P(TranslatedWindowsTest, TheAboutBox) {
   })});
   about.ShowModal();
   EXPECT_TRUE(script.finished());
+}
+
+// The letter after a single "&", lower case; nothing without one.
+std::optional<wxUniChar> AccessKeyOf(const wxString& text) {
+  for (std::size_t at = 0; at + 1 < text.length(); ++at) {
+    if (text[at] == '&') {
+      if (text[at + 1] != '&') {
+        return wxString(text[at + 1]).Lower()[0];
+      }
+      ++at;
+    }
+  }
+  return std::nullopt;
+}
+
+TEST_P(TranslatedWindowsTest, TheAlarmOptionsDialogWithItsAccessKeysApart) {
+  CAlarmOptionsDlg dialog(nullptr, AlarmOptions{});
+  std::map<wxUniChar, std::vector<std::string>> keys;
+  ModalScript script({Interact([&](wxDialog* shown) {
+    EXPECT_EQ(shown->GetTitle(), Translated(u"Alarm options"));
+    std::vector<wxString> texts =
+        TranslatedAll({u"&Snooze length:", u"&Grow gently:", u"&Ring for:", u"Alarm &volume:",
+                       u"&Heard when the sound is muted", u"Ring &once", u"OK", u"Cancel"});
+    texts.push_back(ToWx(TrN(u"minute", u"minutes", 10)));
+    texts.push_back(ToWx(FormatText(Tr(u"%d%%"), {100})));
+    ExpectWhole(shown, texts);
+    for (const auto& [control, label] : LabelledControls(shown)) {
+      if (const std::optional<wxUniChar> key = AccessKeyOf(label)) {
+        keys[*key].push_back(label.utf8_string());
+      }
+    }
+    Click(shown, wxID_CANCEL);
+  })});
+  dialog.ShowModal();
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(keys.size(), 6u) << "every label and check box has an access key";
+  for (const auto& [key, holders] : keys) {
+    EXPECT_EQ(holders.size(), 1u) << "one key for " << holders.front() << " and " << holders.back();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedWindowsTest,

@@ -71,7 +71,7 @@ void CMFCTockwellDlg::CreateControls() {
   exit_button_ = new wxButton(this, wxID_CANCEL, ToWx(Tr(u"E&xit")));
   time_display_ = new TimeDisplay(this, kTimeDisplayId, Dlu(this, 174, 48),
                                   wxFont(wxFontInfo(kDisplayPointSize).FaceName("Arial")));
-  new wxButton(this, kStopSoundId, ToWx(Tr(u"Stop sound")));
+  stop_sound_ = new wxButton(this, kStopSoundId, ToWx(Tr(u"Stop sound")));
   settings->SetDefault();
   settings->SetFocus();
 }
@@ -302,9 +302,38 @@ void CMFCTockwellDlg::AlarmStarted() {
                                    {kSnoozeAction, Utf8(Tr(u"Snooze"))},
                                    {kDefaultAction, Utf8(Tr(u"Show"))}},
                        .urgency = DesktopNotifications::Urgency::kCritical});
+  FocusStopSound();
   // Asking for attention lets the toolkit process pending events, which must not happen in
   // the middle of the tick that started the sound.
   CallAfter(&CMFCTockwellDlg::CallForAttention);
+}
+
+// The window's own focus, whether or not the window is active: a dialog over it may have the
+// keyboard now, and the focus set here is where the keyboard lands when the user comes back.
+wxWindow* CMFCTockwellDlg::FocusedControl() const {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(m_widget));
+  for (wxWindow* child : GetChildren()) {
+    if (focus != nullptr && child->GetHandle() == focus) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+void CMFCTockwellDlg::FocusStopSound() {
+  if (wxWindow* focus = FocusedControl(); focus != stop_sound_) {
+    focus_before_ring_ = focus;
+  }
+  stop_sound_->SetFocus();
+}
+
+// Only from "Stop sound": a focus the user moved during the ring stays where the user put it.
+void CMFCTockwellDlg::FocusBackAfterRing() {
+  wxWindow* back = focus_before_ring_.get();
+  focus_before_ring_ = nullptr;
+  if (back != nullptr && !IsBeingDeleted() && FocusedControl() == stop_sound_) {
+    back->SetFocus();
+  }
 }
 
 void CMFCTockwellDlg::CallForAttention() {
@@ -316,6 +345,7 @@ void CMFCTockwellDlg::CallForAttention() {
 }
 
 void CMFCTockwellDlg::AlarmStopped() {
+  FocusBackAfterRing();
   // A snooze's notice takes the alarm's place in the same bubble instead.
   if (!clock_.snoozed_until()) {
     notifications_.Withdraw(DesktopNotifications::Slot::kAlarm);

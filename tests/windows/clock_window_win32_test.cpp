@@ -658,6 +658,64 @@ TEST_F(ClockWindowTest, RingingAlarmRestoresTheWindowAndStopSoundSilencesIt) {
   EXPECT_TRUE(restored) << "a minimised window stays down while the alarm rings";
 }
 
+// While the alarm rings, Enter or Space silences it: the focus is on "Stop sound", and goes back
+// where it was when the ring ends.
+TEST_F(ClockWindowTest, FocusIsOnStopSoundWhileTheAlarmRingsAndGoesBackAfter) {
+  struct Row {
+    const char* name;
+    int focus_before;
+    std::function<void(HWND)> end;
+  };
+  const Row rows[] = {
+      {"Enter, from Settings", IDOK,
+       [](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0); }},
+      {"Space, from E&xit", IDCANCEL,
+       [](HWND) {
+         PostMessageW(GetFocus(), WM_KEYDOWN, VK_SPACE, 0);
+         PostMessageW(GetFocus(), WM_KEYUP, VK_SPACE, 0);
+       }},
+      {"snoozed", IDOK,
+       [](HWND main) { PostMessageW(main, WM_SYSCOMMAND, WindowMenu::kSnooze, 0); }},
+  };
+  Store(u"alarm_on", 1);
+  Store(u"Mo", 1);
+  Store(u"alarm_hour", 7);
+  Store(u"alarm_min", 59);
+  Store(u"alarm_sec", 59);
+  store_.Put(layout::kKeyPath, u"sound_file", StringValue(u"ring.mp3"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetWallClock(7, 59, 58);
+    int focus_ringing = 0;
+    int focus_after = 0;
+    Run({DisplayShows(L"07:59:58"),
+         [&] {
+           SendMessageW(Main(), WM_NEXTDLGCTL,
+                        reinterpret_cast<WPARAM>(GetDlgItem(Main(), row.focus_before)), TRUE);
+           SetWallClock(7, 59, 59);
+           return true;
+         },
+         [&] {
+           if (window_->tick_flags().ringing != 1) {
+             return false;
+           }
+           focus_ringing = GetDlgCtrlID(GetFocus());
+           row.end(Main());
+           return true;
+         },
+         [&] {
+           if (window_->tick_flags().ringing != 0) {
+             return false;
+           }
+           focus_after = GetDlgCtrlID(GetFocus());
+           return true;
+         },
+         Exit()});
+    EXPECT_EQ(focus_ringing, IDC_STOP_SOUND);
+    EXPECT_EQ(focus_after, row.focus_before);
+  }
+}
+
 // The alarm at 07:59:59, snoozed from the window menu, rings again at 08:09:59.
 TEST_F(ClockWindowTest, WindowMenuSnoozeIsGreyedWhileSilentAndSnoozesTheRingingAlarm) {
   Store(u"alarm_on", 1);

@@ -45,7 +45,8 @@ for language in de en; do
   sleep 0.7  # keys typed before the dialog has placed its focus would go astray
   screenshot "$dialog" "$screenshots/$shot_prefix-$language.png"
   if [[ $language == en ]]; then
-    key ctrl+a 2 alt+g Down Down alt+r Down alt+v Page_Down Page_Down Page_Down alt+h alt+o alt+s
+    # GTK moves a horizontal slider down by Page Up, towards the left.
+    key ctrl+a 2 alt+g Down Down alt+r Down alt+v Page_Up Page_Up Page_Up alt+h alt+o alt+s
     sleep 0.3
     key Return
   else

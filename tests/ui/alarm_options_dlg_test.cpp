@@ -219,9 +219,10 @@ TEST(AlarmOptionsDialogTest, FieldsFollowTheirLabelsInTabOrderAndOkIsTheDefault)
   EXPECT_EQ(default_button, wxID_OK);
 }
 
-// What a screen reader is told: each field by its label's words, the label tied to its field
-// (which GTK's access key follows too), and the texts that only show a value tied to nothing.
-TEST(AlarmOptionsDialogTest, EachFieldIsNamedAndLabelledByItsLabel) {
+// What a screen reader is told, and what the keyboard does: each field is named by its label's
+// words, labelled by the label, and reached by its access key, which no other text of the dialog
+// has (GTK's own button labels included); the texts that only show a value label nothing.
+TEST(AlarmOptionsDialogTest, EachFieldIsNamedLabelledAndReachedByItsLabel) {
   struct Field {
     int label;
     int field;
@@ -240,14 +241,20 @@ TEST(AlarmOptionsDialogTest, EachFieldIsNamedAndLabelledByItsLabel) {
   };
   std::vector<Seen> seen;
   std::vector<bool> plain_texts_label_nothing;
+  std::vector<std::pair<unsigned, std::string>> keys;
   RunDialog(
       AlarmOptions{}, {Interact([&](wxDialog* dialog) {
+        GtkWindow* window = GTK_WINDOW(dialog->GetHandle());
         for (const Field& field : fields) {
           GtkWidget* label = dialog->FindWindow(field.label)->GetHandle();
-          GtkWidget* target = dialog->FindWindow(field.field)->GetHandle();
-          AtkObject* accessible = gtk_widget_get_accessible(target);
+          // Where the field takes its input: a slider's scale inside its box.
+          GtkWidget* input = dialog->FindWindow(field.field)->GetConnectWidget();
+          AtkObject* accessible = gtk_widget_get_accessible(input);
           Seen facts;
-          facts.key_reaches_the_field = gtk_label_get_mnemonic_widget(GTK_LABEL(label)) == target;
+          gtk_widget_mnemonic_activate(label, FALSE);
+          GtkWidget* focus = gtk_window_get_focus(window);
+          facts.key_reaches_the_field =
+              focus != nullptr && (focus == input || gtk_widget_is_ancestor(focus, input));
           facts.name = atk_object_get_name(accessible);
           AtkRelationSet* relations = atk_object_ref_relation_set(accessible);
           AtkRelation* labelled =
@@ -264,6 +271,7 @@ TEST(AlarmOptionsDialogTest, EachFieldIsNamedAndLabelledByItsLabel) {
               gtk_label_get_mnemonic_widget(GTK_LABEL(dialog->FindWindow(plain)->GetHandle())) ==
               nullptr);
         }
+        keys = AccessKeysOf(dialog);
         Click(dialog, wxID_CANCEL);
       })});
   ASSERT_EQ(seen.size(), std::size(fields));
@@ -274,6 +282,13 @@ TEST(AlarmOptionsDialogTest, EachFieldIsNamedAndLabelledByItsLabel) {
     EXPECT_TRUE(seen[at].labelled_by_its_label);
   }
   EXPECT_EQ(plain_texts_label_nothing, (std::vector<bool>{true, true}));
+  std::vector<std::pair<unsigned, std::string>> expected = {{'s', "Snooze length:"},
+                                                            {'g', "Grow gently:"},
+                                                            {'r', "Ring for:"},
+                                                            {'v', "Alarm volume:"},
+                                                            {'h', "Heard when the sound is muted"},
+                                                            {'o', "Ring once"}};
+  EXPECT_EQ(keys, expected) << "OK and Cancel take no key: Enter and Esc are theirs";
 }
 
 }  // namespace

@@ -190,22 +190,9 @@ TEST_P(TranslatedWindowsTest, TheAboutBox) {
   EXPECT_TRUE(script.finished());
 }
 
-// The letter after a single "&", lower case; nothing without one.
-std::optional<wxUniChar> AccessKeyOf(const wxString& text) {
-  for (std::size_t at = 0; at + 1 < text.length(); ++at) {
-    if (text[at] == '&') {
-      if (text[at + 1] != '&') {
-        return wxString(text[at + 1]).Lower()[0];
-      }
-      ++at;
-    }
-  }
-  return std::nullopt;
-}
-
 TEST_P(TranslatedWindowsTest, TheAlarmOptionsDialogWithItsAccessKeysApart) {
   CAlarmOptionsDlg dialog(nullptr, AlarmOptions{});
-  std::map<wxUniChar, std::vector<std::string>> keys;
+  std::map<unsigned, std::vector<std::string>> keys;
   ModalScript script({Interact([&](wxDialog* shown) {
     EXPECT_EQ(shown->GetTitle(), Translated(u"Alarm options"));
     std::vector<wxString> texts =
@@ -214,10 +201,9 @@ TEST_P(TranslatedWindowsTest, TheAlarmOptionsDialogWithItsAccessKeysApart) {
     texts.push_back(ToWx(TrN(u"minute", u"minutes", 10)));
     texts.push_back(ToWx(FormatText(Tr(u"%d%%"), {100})));
     ExpectWhole(shown, texts);
-    for (const auto& [control, label] : LabelledControls(shown)) {
-      if (const std::optional<wxUniChar> key = AccessKeyOf(label)) {
-        keys[*key].push_back(label.utf8_string());
-      }
+    // As GTK answers Alt and a letter: its own buttons' labels included.
+    for (const auto& [key, label] : AccessKeysOf(shown)) {
+      keys[key].push_back(label);
     }
     Click(shown, wxID_CANCEL);
   })});

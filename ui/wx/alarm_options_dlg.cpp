@@ -1,5 +1,7 @@
 #include "ui/wx/alarm_options_dlg.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <string>
 
@@ -53,6 +55,16 @@ void KeepWidestOf(wxStaticText* text, const std::vector<std::u16string>& shown) 
     widest = std::max(widest, text->GetTextExtent(ToWx(each)).x);
   }
   text->SetMinSize(wxSize(widest, -1));
+}
+
+// A button that shows the text it is given. wxGTK makes a button with a stock id and that stock's
+// English text one of GTK's stock buttons, whose label and access key are GTK's, in GTK's own
+// translation: "_OK" or "_Valider" would share their keys with the fields' labels. A label that
+// names no stock is shown as it is.
+wxButton* NewPlainButton(wxWindow* parent, int id, std::u16string_view label) {
+  auto* button = new wxButton(parent, id, ToWx(label));
+  gtk_button_set_label(GTK_BUTTON(button->GetHandle()), Utf8(label).c_str());
+  return button;
 }
 
 wxChoice* NewChoice(wxWindow* parent, int id, const std::vector<OptionChoice>& choices) {
@@ -118,8 +130,8 @@ void CAlarmOptionsDlg::CreateControls() {
   // TRANSLATORS: the alarm rings at its next time only, then switches itself off.
   ring_once_ = new wxCheckBox(this, kRingOnceId, ToWx(Tr(u"Ring &once")));
 
-  new wxButton(this, wxID_CANCEL, ToWx(Tr(u"Cancel")));
-  auto* ok = new wxButton(this, wxID_OK, ToWx(Tr(u"OK")));
+  NewPlainButton(this, wxID_CANCEL, Tr(u"Cancel"));
+  wxButton* ok = NewPlainButton(this, wxID_OK, Tr(u"OK"));
   ok->SetDefault();
   snooze_minutes_->SetFocus();
 

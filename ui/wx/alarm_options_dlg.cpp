@@ -29,6 +29,8 @@ constexpr int kLabelGap = 12;
 constexpr int kRowGap = 6;
 constexpr int kGroupGap = 12;
 constexpr int kSliderWidth = 160;
+// Page Up and Page Down move the volume by a tenth of the whole, as the Windows slider's ticks.
+constexpr int kVolumePage = 10;
 
 // A field's name for a screen reader: its label as read, without the access key's "&" and the
 // colon (with the space some languages put before it).
@@ -85,12 +87,22 @@ CAlarmOptionsDlg::CAlarmOptionsDlg(wxWindow* owner, const AlarmOptions& current)
       ring_for_choices_(RingForChoices()) {
   CreateControls();
   ArrangeControls();
-  Bind(
-      wxEVT_SPINCTRL, [this](wxSpinEvent&) { ShowSnoozeUnit(); }, kSnoozeMinutesId);
-  Bind(
-      wxEVT_TEXT, [this](wxCommandEvent&) { ShowSnoozeUnit(); }, kSnoozeMinutesId);
-  Bind(
-      wxEVT_SLIDER, [this](wxCommandEvent&) { ShowVolume(); }, kVolumeId);
+  // The unit's plural form follows the number as it is typed, not only as the arrows set it.
+  Bind(wxEVT_SPINCTRL, &CAlarmOptionsDlg::OnSnoozeArrows, this, kSnoozeMinutesId);
+  Bind(wxEVT_TEXT, &CAlarmOptionsDlg::OnSnoozeTyped, this, kSnoozeMinutesId);
+  Bind(wxEVT_SLIDER, &CAlarmOptionsDlg::OnVolumeMoved, this, kVolumeId);
+}
+
+void CAlarmOptionsDlg::OnSnoozeArrows(wxSpinEvent&) {
+  ShowSnoozeUnit();
+}
+
+void CAlarmOptionsDlg::OnSnoozeTyped(wxCommandEvent&) {
+  ShowSnoozeUnit();
+}
+
+void CAlarmOptionsDlg::OnVolumeMoved(wxCommandEvent&) {
+  ShowVolume();
 }
 
 // Created in the tab order, each label just before its field.
@@ -120,7 +132,7 @@ void CAlarmOptionsDlg::CreateControls() {
                          static_cast<int>(kQuietestVolumePercent),
                          static_cast<int>(kLoudestVolumePercent), wxDefaultPosition,
                          wxSize(kSliderWidth, -1), wxSL_HORIZONTAL);
-  volume_->SetPageSize(10);
+  volume_->SetPageSize(kVolumePage);
   volume_value_ = new PlainText(this, kVolumeValueId, wxEmptyString, wxDefaultPosition,
                                 wxDefaultSize, wxST_NO_AUTORESIZE | wxALIGN_RIGHT);
 

@@ -9,6 +9,7 @@
 
 class wxCheckBox;
 class wxChoice;
+class wxCommandEvent;
 class wxSlider;
 class wxSpinCtrl;
 class wxSpinEvent;
@@ -47,6 +48,9 @@ class CAlarmOptionsDlg final : public wxDialog {
  private:
   void CreateControls();
   void ArrangeControls();
+  void OnSnoozeArrows(wxSpinEvent& event);
+  void OnSnoozeTyped(wxCommandEvent& event);
+  void OnVolumeMoved(wxCommandEvent& event);
   void ShowSnoozeUnit();
   void ShowVolume();
 

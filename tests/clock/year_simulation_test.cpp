@@ -46,7 +46,7 @@ using namespace std::chrono_literals;
 constexpr TimePoint kDay = 86400;
 constexpr TimePoint kLead = AlarmClock::kWakeLead.count();
 constexpr TimePoint kLateLimit = AlarmClock::kLateAlarmLimit.count();
-constexpr TimePoint kSnooze = AlarmClock::kSnoozeLength.count();
+constexpr TimePoint kSnooze = 600;
 // Every offset of every zone is a whole number of quarter hours, so whole local hours fall on
 // multiples of this many seconds since the epoch.
 constexpr TimePoint kQuarter = 900;
@@ -187,6 +187,7 @@ class StorySound final : public AlarmSound {
     playing_ = true;
     return true;
   }
+  void SetVolume(double) override {}
   void Stop() override { playing_ = false; }
   SoundStatus Status() override { return playing_ ? SoundStatus::kPlaying : SoundStatus::kSilent; }
 
@@ -229,6 +230,9 @@ class StoryView final : public ClockView {
     story_.errors.push_back(*ToUtf8(message));
   }
   void ShowAbout() override {}
+  void ShowAlarmOptions() override {}
+  void NextRingChanged(const std::u16string&) override {}
+  void ShowUnanswered(const std::u16string&) override {}
   void MenuChanged() override {}
 
  private:

@@ -75,6 +75,7 @@ TEST_F(AlarmClockTest, ItsMessagesAndMenuAreInTheUsersLanguage) {
             (std::vector<std::u16string>{u"&Info zu MFCTockwell...", u"Sch&lummern für 10 Minuten",
                                          u"Beim &Anmelden starten", u"Wecker&optionen...",
                                          u"Wecker am Mo 07:30 a&uslassen"}));
+  EXPECT_EQ(log_->next_rings.back(), "Nächster Wecker: Mo 07:30");
 }
 
 }  // namespace

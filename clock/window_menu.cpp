@@ -14,7 +14,7 @@ WindowMenu::WindowMenu(Host& host, std::unique_ptr<LoginStart> login_start)
 
 std::vector<WindowMenu::Entry> WindowMenu::Entries() const {
   std::vector<Entry> entries = ClockEntries();
-  // After the snooze, as before the options came.
+  // Between the snooze and the options: the system's list, as it stands now.
   entries.insert(entries.begin() + 2, {.id = kStartAtLogin,
                                        .label = Tr(u"&Start at log-in"),
                                        .enabled = true,

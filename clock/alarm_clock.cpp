@@ -149,6 +149,7 @@ StoreOutcome AlarmClock::LoadSettingsAndOptions() {
       // Found stays the settings' own: options that fail after them leave the settings read.
       const bool found = loaded.found;
       loaded = LoadOptions(services_.store, options_);
+      options_found_ = loaded.ok && loaded.found;
       loaded.found = found;
     }
     if (loaded.ok || attempt == kStoreAttempts) {
@@ -512,9 +513,7 @@ void AlarmClock::SkipNextAlarm(bool skip) {
 }
 
 void AlarmClock::ChangeOptions(const AlarmOptions& changed) {
-  if (!loaded_) {
-    options_changed_ |= OptionFields::Changed(options_, changed);
-  }
+  options_changed_ |= OptionFields::Changed(options_, changed);
   options_ = changed;
   ring_.SetVolumeCurve(options_.fade_seconds, options_.volume_percent / 100.0);
   // Settings lost to damage unseen leave the user's last request as it stands.
@@ -731,7 +730,11 @@ void AlarmClock::ShowCloseFailure(const std::u16string& message) {
 void AlarmClock::SaveOnClose() {
   FollowTimeZone(WholeSeconds(services_.wall_clock()));
   const SettingsFields fields = loaded_ ? SettingsFields::All() : changed_;
-  const OptionFields option_fields = loaded_ ? OptionFields::All() : options_changed_;
+  // Options that nobody chose stay out of a file that has none, which reads as their defaults.
+  OptionFields option_fields = options_changed_;
+  if (loaded_ && (options_found_ || options_changed_.Any())) {
+    option_fields = OptionFields::All();
+  }
   StoreOutcome saved;
   for (int attempt = 1; attempt <= kStoreAttempts; ++attempt) {
     saved = SaveSettings(services_.store, services_.calendar, settings_, fields);

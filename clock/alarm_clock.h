@@ -34,7 +34,8 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
 
   // Loads the settings and the options and opens the sound system. Ticks do nothing before this.
   // A store that cannot be read is tried again briefly; then the clock runs on defaults, says so,
-  // and saves at the close only what the user changes, of the settings and of the options alike. So
+  // and saves at the close only what the user changes, of the settings and of the options alike.
+  // Options that were never stored are written only once one of them changes. So
   // does a store that will not take a save, which the first tick tells, as it tells settings lost
   // to damage and an alarm that no weekday lets ring: under those boxes the ticks, and the alarm,
   // go on.
@@ -201,6 +202,8 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   // changed, never the defaults over the user's file.
   bool loaded_ = true;
   SettingsFields changed_;
+  // The options' key was there at the start; the options that changed since.
+  bool options_found_ = false;
   OptionFields options_changed_;
   // Why a save would not land, told at the first tick; empty when it would.
   std::u16string unkept_settings_;

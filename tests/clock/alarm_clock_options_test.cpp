@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/alarm_options_store.h"
+#include "core/registry_layout.h"
 #include "tests/clock/alarm_clock_fixture.h"
 #include "tests/support/translation_guard.h"
 
@@ -561,6 +562,21 @@ TEST_F(AlarmClockOptionsTest, OptionsAreReadAtTheStartAndSavedAtTheClose) {
   EXPECT_GT(store_.writes, writes);
   EXPECT_EQ(StoredOptions(), expected);
   EXPECT_EQ(Stored(), ArmedAt(7, 30, 0));
+}
+
+// Settings kept before there were options, or by a user who never chose one: the close writes no
+// options' key, which reads as the defaults; once one option changes, the key holds them all.
+TEST_F(AlarmClockOptionsTest, OptionsNobodyChoseStayUnwritten) {
+  AlarmClockTest::Seed(ArmedAt(7, 30, 0));
+  Open().Initialise();
+  clock_->Close();
+  EXPECT_FALSE(store_.HasKey(layout::kOptionsKeyPath));
+  AlarmClock& clock = Open();
+  clock.Initialise();
+  clock.AcceptOptions({.snooze_minutes = 5});
+  clock.Close();
+  EXPECT_EQ(store_.ValueCount(layout::kOptionsKeyPath), 7u);
+  EXPECT_EQ(StoredOptions(), AlarmOptions{.snooze_minutes = 5});
 }
 
 // A store that another program holds throughout the start: the clock runs on the options'

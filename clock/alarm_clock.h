@@ -35,10 +35,9 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   // Loads the settings and the options and opens the sound system. Ticks do nothing before this.
   // A store that cannot be read is tried again briefly; then the clock runs on defaults, says so,
   // and saves at the close only what the user changes, of the settings and of the options alike.
-  // Options that were never stored are written only once one of them changes. So
-  // does a store that will not take a save, which the first tick tells, as it tells settings lost
-  // to damage and an alarm that no weekday lets ring: under those boxes the ticks, and the alarm,
-  // go on.
+  // So does a store that will not take a save, which the first tick tells, as it tells settings
+  // lost to damage and an alarm that no weekday lets ring: under those boxes the ticks, and the
+  // alarm, go on. Options that were never stored are written only once one of them changes.
   void Initialise();
   // One run of the clock at the wall clock's current instant. False only when the alarm sound
   // failed to start (and the failure was shown). A voice that fails is shown too. An alarm
@@ -55,6 +54,10 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   // "Stop sound", while the player keeps trying. A file that cannot play, with the built-in tone
   // ringing in its place, rings as the file would, and the file's failure is shown once for the
   // start, with no pause.
+  //
+  // A ring grows to the options' volume over their fade, counted from the run that started it,
+  // and ends by itself, told as unanswered, after their "Ring for" minutes. A skipped ring does not
+  // sound, seen or not; the skip is forgotten once its second has gone by.
   bool Tick();
   // How long the front end's one-shot timer waits for the next tick: until just after the wall
   // clock's next whole second, so that each second is shown as it begins.
@@ -87,8 +90,8 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   TimePoint alarm_due() const { return ring_.due(); }
   // The window menu that the front end draws and whose entries it hands back here.
   WindowMenu& menu() { return menu_; }
-  // Saves the settings, trying a busy or failing store again briefly and showing why it failed
-  // in the end, and shuts the sound system down; ticks do nothing afterwards.
+  // Saves the settings and the options, trying a busy or failing store again briefly and showing
+  // why it failed in the end, and shuts the sound system down; ticks do nothing afterwards.
   void Close();
   // The session ends (a log-out, a shutdown, a termination signal), and the close follows: from
   // now on nothing waits for the user, a failure is told without a box, and a box that closes

@@ -9,6 +9,7 @@
 #include "platform/system/session_clock.h"
 #include "res/resource.h"
 #include "ui/win32/about_dlg_win32.h"
+#include "ui/win32/alarm_options_dlg_win32.h"
 #include "ui/win32/dialog_texts.h"
 #include "ui/win32/dots_per_inch.h"
 #include "ui/win32/error_box_win32.h"
@@ -370,6 +371,7 @@ void CMFCTockwellDlg::OnActivated() {
   }
 }
 
+// The display's tooltip: when the alarm rings next, or why it does not.
 void CMFCTockwellDlg::NextRingChanged(const std::u16string& description) {
   tips_.SetTip(ToWide(description));
 }
@@ -417,6 +419,13 @@ void CMFCTockwellDlg::SnoozeChanged(const std::optional<LocalTimeFields>&) {}
 void CMFCTockwellDlg::ShowAbout() {
   CAboutDlg about;
   about.DoModal(window_);
+}
+
+void CMFCTockwellDlg::ShowAlarmOptions() {
+  CAlarmOptionsDlg dialog(clock_.options());
+  if (dialog.DoModal(window_) == IDOK) {
+    clock_.AcceptOptions(dialog.options());
+  }
 }
 
 void CMFCTockwellDlg::MenuChanged() {

@@ -70,6 +70,9 @@ class CMFCTockwellDlg final : private ClockView {
   void ShowFailureAtSessionEnd(const std::u16string& message) override;
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override;
   void ShowAbout() override;
+  void ShowAlarmOptions() override;
+  void NextRingChanged(const std::u16string& description) override;
+  void ShowUnanswered(const std::u16string& message) override;
   void MenuChanged() override;
   void BringToFront();
   void ComeForward();
@@ -78,10 +81,6 @@ class CMFCTockwellDlg final : private ClockView {
   void FocusStopSound();
   void FocusBackAfterRing();
   void OnActivated();
-  // The time display's tooltip: when the alarm rings next, or why it does not.
-  void NextRingChanged(const std::u16string& description);
-  // A note left for the user who comes back: the ring stopped by itself.
-  void ShowUnanswered(const std::u16string& message);
 
   AlarmClock clock_;
   Icon big_icon_;

@@ -14,6 +14,7 @@
 #include "core/text_format.h"
 #include "core/translation.h"
 #include "ui/wx/about_dlg.h"
+#include "ui/wx/alarm_options_dlg.h"
 #include "ui/wx/dialog_units.h"
 #include "ui/wx/error_box.h"
 #include "ui/wx/popup_menu.h"
@@ -346,13 +347,19 @@ void CMFCTockwellDlg::CallForAttention() {
 
 void CMFCTockwellDlg::AlarmStopped() {
   FocusBackAfterRing();
-  // A snooze's notice takes the alarm's place in the same bubble instead.
-  if (!clock_.snoozed_until()) {
-    notifications_.Withdraw(DesktopNotifications::Slot::kAlarm);
-  }
+  // A snooze's notice takes the alarm's place in the same bubble instead, and so does the note of
+  // a ring that stopped by itself, which the engine tells right after: the bubble goes once the
+  // tick that stopped the ring is over, unless one of them has taken it.
+  CallAfter(&CMFCTockwellDlg::WithdrawEndedRing);
   // The hint asked the user to come for the alarm; there is nothing to come for any more.
   if (GtkWidget* widget = GetHandle(); widget != nullptr) {
     gtk_window_set_urgency_hint(GTK_WINDOW(widget), FALSE);
+  }
+}
+
+void CMFCTockwellDlg::WithdrawEndedRing() {
+  if (clock_.running() && clock_.tick_flags().ringing == 0 && !clock_.snoozed_until()) {
+    notifications_.Withdraw(DesktopNotifications::Slot::kAlarm);
   }
 }
 
@@ -386,6 +393,32 @@ void CMFCTockwellDlg::SnoozeChanged(const std::optional<LocalTimeFields>& until)
 void CMFCTockwellDlg::ShowAbout() {
   CAboutDlg about(this);
   about.ShowModal();
+}
+
+void CMFCTockwellDlg::ShowAlarmOptions() {
+  CAlarmOptionsDlg dialog(this, clock_.options());
+  if (dialog.ShowModal() == wxID_OK) {
+    clock_.AcceptOptions(dialog.options());
+  }
+}
+
+// The display's tooltip, and what a screen reader says after the time.
+void CMFCTockwellDlg::NextRingChanged(const std::u16string& description) {
+  time_display_->SetDescription(ToWx(description));
+}
+
+// A note found on return, never a box waiting over an empty room: the ring's own notification
+// becomes it, with no button, since there is nothing left to answer. It stays on the desktop, as
+// long as the user leaves it, after the window too.
+void CMFCTockwellDlg::ShowUnanswered(const std::u16string& message) {
+  notifications_.Replace(DesktopNotifications::Slot::kAlarm,
+                         DesktopNotifications::Slot::kUnanswered,
+                         {.summary = Utf8(Tr(u"Unanswered alarm")),
+                          .body = Utf8(message),
+                          .actions = {},
+                          .urgency = DesktopNotifications::Urgency::kNormal,
+                          .outlives_the_window = true,
+                          .stays = true});
 }
 
 // The context menu is made afresh each time it opens.

@@ -71,12 +71,16 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void ShowWarning(const std::u16string& message) override;
   void ShowFailureAtSessionEnd(const std::u16string& message) override;
   void ShowAbout() override;
+  void ShowAlarmOptions() override;
+  void NextRingChanged(const std::u16string& description) override;
+  void ShowUnanswered(const std::u16string& message) override;
   void MenuChanged() override;
   void CallForAttention();
   // While the alarm rings the focus is on "Stop sound", so that Enter or Space silences it; it
   // goes back where it was when the ring ends.
   void FocusStopSound();
   void FocusBackAfterRing();
+  void WithdrawEndedRing();
   wxWindow* FocusedControl() const;
   void OnNotificationAction(DesktopNotifications::Slot slot, const std::string& action,
                             const std::string& activation_token);

@@ -75,13 +75,13 @@ window_gone "Settings" || fail "the settings did not close"
 # check boxes by their own texts.
 context_menu_entry o
 options=$(wait_window "Alarm options")
-expect_in_tree '^spin button\|Snooze length\|labelled-by>Snooze length:\|' \
+expect_in_tree '^spin button\|Snooze length\|labelled by>Snooze length:\|' \
   "the snooze length is not named by its label" >/dev/null
-expect_in_tree '^combo box\|Grow gently\|labelled-by>Grow gently:\|' \
+expect_in_tree '^combo box\|Grow gently\|labelled by>Grow gently:\|' \
   "the growth is not named by its label" >/dev/null
-expect_in_tree '^combo box\|Ring for\|labelled-by>Ring for:\|' \
+expect_in_tree '^combo box\|Ring for\|labelled by>Ring for:\|' \
   "the ring's length is not named by its label" >/dev/null
-expect_in_tree '^slider\|Alarm volume\|labelled-by>Alarm volume:\|' \
+expect_in_tree '^slider\|Alarm volume\|labelled by>Alarm volume:\|' \
   "the volume is not named by its label" >/dev/null
 expect_in_tree '^check box\|Heard when the sound is muted\|\|checked\|' \
   "the check box for a muted sound is not named or not ticked" >/dev/null

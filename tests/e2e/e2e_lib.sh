@@ -92,15 +92,33 @@ wait_window() {  # title [pid]
     fail "no window \"$1\""
   fi
   local id
-  local -a owner=()
-  [[ $# -gt 1 ]] && owner=(--all --pid "$2")
   for _ in $(seq 200); do
-    id=$(timeout 5 xdotool search --onlyvisible "${owner[@]}" --name "^$1\$" 2>/dev/null |
-      head -n 1 || true)
+    id=$(x11_windows_titled "$@" | head -n 1)
     [[ -n $id ]] && { echo "$id"; return 0; }
     sleep 0.1
   done
   fail "no window \"$1\""
+}
+
+# The visible X11 windows with exactly this title, of the given process if one is named. xdotool
+# matches WM_NAME, which GTK leaves unset for a title beyond Latin-1 under the C locale that the
+# clock keeps ("Možnosti budíku"): the program's windows are then read by their _NET_WM_NAME.
+x11_windows_titled() {  # title [pid]
+  local -a owner=()
+  [[ $# -gt 1 ]] && owner=(--all --pid "$2")
+  local found
+  found=$(timeout 5 xdotool search --onlyvisible "${owner[@]}" --name "^$1\$" 2>/dev/null || true)
+  if [[ -n $found ]]; then
+    echo "$found"
+    return 0
+  fi
+  local id
+  for id in $(timeout 5 xdotool search --onlyvisible --all "${owner[@]}" --class '^MFCTockwell$' \
+    2>/dev/null); do
+    [[ $(timeout 5 xprop -id "$id" -notype _NET_WM_NAME 2>/dev/null) == "_NET_WM_NAME = \"$1\"" ]] &&
+      echo "$id"
+  done
+  return 0
 }
 
 window_gone() {  # title: true once no visible window has it, waiting up to 10 s
@@ -113,7 +131,7 @@ window_gone() {  # title: true once no visible window has it, waiting up to 10 s
     return 1
   fi
   for _ in $(seq 100); do
-    timeout 5 xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    [[ -z $(x11_windows_titled "$1") ]] && return 0
     sleep 0.1
   done
   return 1

@@ -19,12 +19,14 @@
 #include <vector>
 
 #include "clock/window_menu.h"
+#include "core/registry_layout.h"
 #include "core/text_format.h"
 #include "core/translation.h"
 #include "platform/languages/display_languages.h"
 #include "platform/languages/program_catalogs.h"
 #include "res/resource.h"
 #include "tests/clock/fake_outputs.h"
+#include "tests/clock/fake_system_requests.h"
 #include "tests/support/memory_store.h"
 #include "tests/support/translation_guard.h"
 #include "tests/windows/modal_script.h"
@@ -227,6 +229,7 @@ class TranslatedWindows : public ::testing::Test {
         .calendar = calendar_,
         .open_voice = [log = log_] { return std::make_unique<FakeVoice>(log); },
         .open_sound = [log = log_] { return std::make_unique<FakeSound>(log); },
+        .open_wake_timer = open_wake_timer_,
     });
     ModalScript script(std::move(steps));
     window.DoModal();
@@ -249,6 +252,8 @@ class TranslatedWindows : public ::testing::Test {
   MemoryStore store_;
   SystemCalendar calendar_;
   std::shared_ptr<OutputLog> log_ = std::make_shared<OutputLog>();
+  // None: the clock does without, and says so in a box once the alarm is on.
+  WakeTimerFactory open_wake_timer_;
 };
 
 TEST_F(TranslatedWindows, SessionLanguageIsTheUsersAndItsCatalogIsInTheProgram) {
@@ -274,7 +279,8 @@ TEST_F(TranslatedWindows, ClockWindowAndItsWindowMenu) {
           buttons[id] = TextOf(GetDlgItem(main, id));
         }
         HMENU menu = GetSystemMenu(main, FALSE);
-        for (const int id : {WindowMenu::kAbout, WindowMenu::kSnooze, WindowMenu::kStartAtLogin}) {
+        for (const int id : {WindowMenu::kAbout, WindowMenu::kSnooze, WindowMenu::kStartAtLogin,
+                             WindowMenu::kAlarmOptions, WindowMenu::kSkipNextAlarm}) {
           wchar_t text[128] = {};
           GetMenuStringW(menu, static_cast<UINT>(id), text, 128, MF_BYCOMMAND);
           entries[id] = text;
@@ -293,6 +299,9 @@ TEST_F(TranslatedWindows, ClockWindowAndItsWindowMenu) {
       {WindowMenu::kAbout, Expected(u"&About MFCTockwell...")},
       {WindowMenu::kSnooze, Expected(u"S&nooze 10 minutes")},
       {WindowMenu::kStartAtLogin, Expected(u"&Start at log-in")},
+      {WindowMenu::kAlarmOptions, Expected(u"Alarm &options...")},
+      // The alarm is off by default: no ring to skip.
+      {WindowMenu::kSkipNextAlarm, Expected(u"Skip the next alarm")},
   };
   EXPECT_EQ(entries, expected_entries);
 }
@@ -319,6 +328,14 @@ TEST_F(TranslatedWindows, WindowMenuKeepsItsAccessKeysApartFromTheSystemsOwn) {
   if (InEnglish()) {
     GTEST_SKIP() << "the English entries keep their texts, whose n and s Minimize and Size share";
   }
+  // An alarm to skip, so that the skip entry shows its key, and a system that will wake the
+  // computer for it.
+  const auto system = std::make_shared<SystemLog>();
+  open_wake_timer_ = [system] { return std::make_unique<FakeWakeTimer>(system); };
+  store_.Put(layout::kKeyPath, layout::kAlarmOn, DwordValue(1));
+  for (const std::u16string_view day : layout::kDayNames) {
+    store_.Put(layout::kKeyPath, day, DwordValue(1));
+  }
   std::map<wchar_t, std::vector<std::wstring>> holders;
   RunClock({Inspect(
       L"Tockwell v1.08",
@@ -331,7 +348,8 @@ TEST_F(TranslatedWindows, WindowMenuKeepsItsAccessKeysApartFromTheSystemsOwn) {
           wchar_t text[128] = {};
           GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
           const bool clocks = id == WindowMenu::kAbout || id == WindowMenu::kSnooze ||
-                              id == WindowMenu::kStartAtLogin;
+                              id == WindowMenu::kStartAtLogin || id == WindowMenu::kAlarmOptions ||
+                              id == WindowMenu::kSkipNextAlarm;
           // The system's greyed entries (Size, Maximize) take no key.
           if ((state & MF_SEPARATOR) != 0 ||
               std::wstring(text).find(L"Wine") != std::wstring::npos ||

@@ -181,6 +181,9 @@ void CMFCTockwellDlg::OnInitDialog() {
   FitControlsToTexts(window_);
   tips_.Attach(window_, IDC_TIME_DISPLAY);
   clock_.Initialise();
+  // The entries were added before the settings and the options were read: the snooze's length and
+  // the ring that the skip entry names come from them.
+  UpdateMenuEntries();
   // The first tick comes as soon as the window shows; each tick then arms the timer for just
   // after the next whole second.
   SetTimer(window_, kTickTimer, USER_TIMER_MINIMUM, nullptr);

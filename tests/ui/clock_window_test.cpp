@@ -457,8 +457,14 @@ TEST_F(ClockWindowTest, AlarmOptionsFromTheWindowMenuReachTheClockAndAreKept) {
     EXPECT_EQ(script.seen().size(), 1u);
   }
   EXPECT_EQ(shown_snooze, 5);
+  std::string shown_at_open;
+  std::string shown_later;
   {
     ModalScript script({Interact([&](wxDialog* dialog) {
+      // The clock goes on under the dialog.
+      shown_at_open = DisplayText();
+      RunEventsFor(1200ms);
+      shown_later = DisplayText();
       shown_snooze = ControlOf<wxSpinCtrl>(dialog, CAlarmOptionsDlg::kSnoozeMinutesId)->GetValue();
       ControlOf<wxSpinCtrl>(dialog, CAlarmOptionsDlg::kSnoozeMinutesId)->SetValue(25);
       ControlOf<wxCheckBox>(dialog, CAlarmOptionsDlg::kRingOnceId)->SetValue(true);
@@ -467,6 +473,7 @@ TEST_F(ClockWindowTest, AlarmOptionsFromTheWindowMenuReachTheClockAndAreKept) {
     choose_options();
   }
   EXPECT_EQ(shown_snooze, 5) << "Cancel changed the options";
+  EXPECT_NE(shown_later, shown_at_open) << "the display stood still under the dialog";
   Close();
   EXPECT_EQ(store_.Get(layout::kOptionsKeyPath, layout::kSnoozeMinutes), DwordValue(25));
   EXPECT_EQ(store_.Get(layout::kOptionsKeyPath, layout::kRingOnce), DwordValue(1));

@@ -116,6 +116,7 @@ int CMFCTockwellApp::OnRun() {
                                          .open_wake_timer = OpenSystemWakeTimer,
                                          .open_awake_hold = OpenSystemAwakeHold,
                                          .open_login_start = OpenSystemLoginStart,
+                                         .open_output_loudness = OpenSystemOutputLoudness,
                                          .started_for = started_for_});
     main_window_ = &window;
     SetTopWindow(&window);

@@ -17,8 +17,9 @@ struct OutputVolume {
 OutputVolume RaisedFor(const OutputVolume& before, double level);
 
 // The output as the ring's end gives it back: the mute and the volume each go back to `before`
-// where the clock changed them and they are still as the clock `left` them; what the user
-// changed meanwhile stays as it is `now`.
+// where the clock changed them and they are still as the clock `left` them (the volume to a
+// thousandth of full volume, as a system may round it); what the user changed meanwhile stays
+// as it is `now`.
 OutputVolume RestoredFrom(const OutputVolume& before, const OutputVolume& left,
                           const OutputVolume& now);
 

@@ -87,10 +87,25 @@ class LoudnessWorker {
     left_ = RaisedFor(before_, level);
     // From here on whatever was asked is put back, even if the answer never comes.
     raised_level_ = level;
-    Apply(before_, left_);
-    if (left_ != before_) {
-      // As the system keeps it, which may round what it was given.
+    if (left_ == before_) {
+      return;
+    }
+    try {
+      Apply(before_, left_);
+    } catch (const std::exception&) {
+      // What the system took before it refused.
+      ReadBack(control);
+      throw;
+    }
+    ReadBack(control);
+  }
+
+  // The output as the system keeps what it was given, which it may round (a float, a hardware
+  // step); what was asked stands where the system does not say.
+  void ReadBack(OutputControl& control) {
+    try {
       left_ = control.Read(output_);
+    } catch (const std::exception&) {
     }
   }
 

@@ -2,16 +2,12 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
-#include <exception>
 #include <mutex>
-#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 
-#include "core/tockwell_error.h"
-#include "platform/system/output_volume.h"
+#include "platform/system/output_loudness_worker.h"
 
 namespace tockwell {
 
@@ -31,119 +27,8 @@ struct OutputLoudnessRequests {
 
 namespace {
 
-void Report(const char* outcome, const char* reason) {
-  std::fprintf(stderr, "MFCTockwell: the sound output %s: %s\n", outcome, reason);
-}
-
-// The thread's side: the connection while a step needs one, and what the clock changed.
-class LoudnessWorker {
- public:
-  explicit LoudnessWorker(const OutputControlFactory& connect) : connect_(connect) {}
-
-  bool raised() const { return raised_level_.has_value(); }
-  bool connected() const { return control_ != nullptr; }
-  void Disconnect() { control_.reset(); }
-
-  void Follow(const std::optional<double>& wanted) {
-    if (raised_level_ && raised_level_ != wanted) {
-      Step("was not put back after the alarm", [this] { PutBack(); });
-      // Whatever came of it: a system that refused once is not asked again.
-      raised_level_.reset();
-    }
-    if (wanted && !raised_level_) {
-      Step("was not raised for the alarm", [&] { RaiseTo(*wanted); });
-    }
-  }
-
- private:
-  template <typename Body>
-  void Step(const char* failure, const Body& body) {
-    try {
-      if (control_ && !control_->StillConnected()) {
-        control_.reset();
-      }
-      body();
-    } catch (const std::exception& error) {
-      // A connection that failed a step is not trusted with the next one.
-      control_.reset();
-      Report(failure, error.what());
-    }
-  }
-
-  OutputControl& Control() {
-    if (!control_) {
-      control_ = connect_();
-    }
-    if (!control_) {
-      throw TockwellError(kResultFail, "the system offers no sound output");
-    }
-    return *control_;
-  }
-
-  void RaiseTo(double level) {
-    OutputControl& control = Control();
-    output_ = control.DefaultOutput();
-    before_ = control.Read(output_);
-    left_ = RaisedFor(before_, level);
-    // From here on whatever was asked is put back, even if the answer never comes.
-    raised_level_ = level;
-    if (left_ == before_) {
-      return;
-    }
-    try {
-      Apply(before_, left_);
-    } catch (const std::exception&) {
-      // What the system took before it refused.
-      ReadBack(control);
-      throw;
-    }
-    ReadBack(control);
-  }
-
-  // The output as the system keeps what it was given, which it may round (a float, a hardware
-  // step); what was asked stands where the system does not say.
-  void ReadBack(OutputControl& control) {
-    try {
-      left_ = control.Read(output_);
-    } catch (const std::exception&) {
-    }
-  }
-
-  void PutBack() {
-    if (left_ == before_) {
-      return;
-    }
-    OutputControl& control = Control();
-    const OutputVolume now = control.Read(output_);
-    Apply(now, RestoredFrom(before_, left_, now));
-  }
-
-  // A mute goes first and an unmute last, so that the output is never louder on the way than at
-  // either end.
-  void Apply(const OutputVolume& from, const OutputVolume& to) {
-    OutputControl& control = Control();
-    if (to.muted && !from.muted) {
-      control.SetMute(output_, true);
-    }
-    if (to.channels != from.channels) {
-      control.SetChannels(output_, to.channels);
-    }
-    if (!to.muted && from.muted) {
-      control.SetMute(output_, false);
-    }
-  }
-
-  const OutputControlFactory& connect_;
-  std::unique_ptr<OutputControl> control_;
-  // Set while a ring is raised: the output raised, as it was before and as the clock left it.
-  std::optional<double> raised_level_;
-  std::string output_;
-  OutputVolume before_;
-  OutputVolume left_;
-};
-
 void Run(const std::shared_ptr<OutputLoudnessRequests>& requests) {
-  LoudnessWorker worker(requests->connect);
+  OutputLoudnessWorker worker(requests->connect);
   // The thread starts for a call it has not carried out, which is never the first count.
   std::uint64_t carried_out = 0;
   std::unique_lock lock(requests->mutex);
@@ -205,7 +90,7 @@ void ThreadedOutputLoudness::Ask(std::optional<double> wanted) {
     std::thread([requests = requests_] { Run(requests); }).detach();
     requests_->thread_running = true;
   } catch (const std::system_error& error) {
-    Report("was not raised for the alarm", error.what());
+    ReportLoudnessFailure("was not raised for the alarm", error.what());
   }
 }
 

@@ -9,6 +9,7 @@
 #include "clock/awake_hold.h"
 #include "clock/hour_voice.h"
 #include "clock/login_start.h"
+#include "clock/output_loudness.h"
 #include "clock/wake_timer.h"
 #include "core/local_time.h"
 #include "core/settings_store.h"
@@ -35,6 +36,7 @@ struct ClockServices {
   WakeTimerFactory open_wake_timer = nullptr;
   AwakeHoldFactory open_awake_hold = nullptr;
   LoginStartFactory open_login_start = nullptr;
+  OutputLoudnessFactory open_output_loudness = nullptr;
   // When this process started: seconds before the first tick are unseen, and an alarm among them
   // rings late.
   std::optional<TimePoint> process_started = std::nullopt;

@@ -9,9 +9,9 @@ declare -A groups
 # translates the metainfo.
 groups[build]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libsqlite3-dev
   libwxgtk3.2-dev libgtk-3-dev libsdl2-mixer-dev libspeechd-dev libglib2.0-dev libx11-dev
-  gettext appstream"
-groups[run]="libwxgtk3.2-1 libsdl2-mixer-2.0-0 libspeechd2 libsqlite3-0 speech-dispatcher
-  speech-dispatcher-espeak-ng fonts-liberation"
+  libpulse-dev gettext appstream"
+groups[run]="libwxgtk3.2-1 libsdl2-mixer-2.0-0 libspeechd2 libsqlite3-0 libpulse0
+  speech-dispatcher speech-dispatcher-espeak-ng fonts-liberation"
 # The clock on a virtual display with a sound server of its own, where there is no desktop.
 groups[demo]="xvfb x11-utils imagemagick pulseaudio dbus-daemon"
 # desktop-file-utils checks the autostart entry; systemd gives systemd-analyze, whose calendar

@@ -91,6 +91,7 @@ int CMFCTockwellApp::OnRun() {
                                          .open_wake_timer = OpenSystemWakeTimer,
                                          .open_awake_hold = OpenSystemAwakeHold,
                                          .open_login_start = OpenSystemLoginStart,
+                                         .open_output_loudness = OpenSystemOutputLoudness,
                                          .process_started = ProcessStartInstant(),
                                          .started_for = arguments_.started_for});
     main_window_ = &window;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "clock/awake_hold.h"
 #include "clock/login_start.h"
+#include "clock/output_loudness.h"
 #include "clock/wake_timer.h"
 #include "core/tockwell_error.h"
 
@@ -54,6 +56,21 @@ class FakeAwakeHold final : public AwakeHold {
     static constexpr const char* kNames[] = {"Hold none", "Hold system", "Hold system+display"};
     log_->requests.emplace_back(kNames[static_cast<int>(level)]);
   }
+
+ private:
+  std::shared_ptr<SystemLog> log_;
+};
+
+// Records "Raise 0.8" (the level as printf's %g writes it) and "Restore".
+class FakeOutputLoudness final : public OutputLoudness {
+ public:
+  explicit FakeOutputLoudness(std::shared_ptr<SystemLog> log) : log_(std::move(log)) {}
+  void Raise(double level) override {
+    char request[32];
+    std::snprintf(request, sizeof request, "Raise %g", level);
+    log_->requests.emplace_back(request);
+  }
+  void Restore() override { log_->requests.emplace_back("Restore"); }
 
  private:
   std::shared_ptr<SystemLog> log_;

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package and the install as a desktop sees them: the package builds from the build
 # folder, lintian finds neither error nor warning in it, it holds the manual page, states the
-# project's version, depends on the package of every library the program links, recommends the
-# speech service and its voice, apt can install it here, and its program starts. `cmake
-# --install` into a home folder gives a menu entry that starts the program without its folder on
-# PATH. The menu entry and the metainfo pass their validators. The package holds the catalog of
-# each language, where the program finds it beside its bin folder, and the menu entry and the
-# metainfo hold their texts in each.
+# project's version, depends on the package of every library the program links or loads,
+# recommends the speech service and its voice, apt can install it here, and its program starts.
+# `cmake --install` into a home folder gives a menu entry that starts the program without its
+# folder on PATH. The menu entry and the metainfo pass their validators. The package holds the
+# catalog of each language, where the program finds it beside its bin folder, and the menu entry
+# and the metainfo hold their texts in each.
 #   check_package.sh BUILD_DIR VERSION LANGUAGE...
 set -euo pipefail
 build=$1
@@ -90,6 +90,15 @@ while read -r soname; do
   [[ ", $depends" == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
     fail "links $soname from $owner, which the package does not depend on: $depends"
 done < <(readelf -d "$program" | awk '/NEEDED/ {gsub(/[][]/, "", $5); print $5}')
+# And every library it loads only when needed (dlopen), which the linker's list does not name.
+for soname in libSDL2_mixer-2.0.so.0 libpulse.so.0; do
+  grep -qaF "$soname" "$program" || fail "the program no longer loads $soname: update this list"
+  owner=$(dpkg -S "*/$soname" 2>/dev/null | head -n 1)
+  owner=${owner%%:*}
+  [[ -n $owner ]] || fail "no package holds $soname"
+  [[ ", $depends" == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
+    fail "loads $soname from $owner, which the package does not depend on: $depends"
+done
 
 # apt resolves it on this system without changing anything.
 apt-get install -s "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get cannot install it"; }

@@ -77,6 +77,16 @@ bool Playback::OpenDevice() {
   }
   device_ = MixerSetUp(library, &CloseAudioDevice);
   library->AllocateChannels(kMixerChannels);
+  int frequency = 0;
+  Uint16 format = 0;
+  int channels = 0;
+  // Mix_OpenAudio lets SDL change the rate and the channels, never the format: the mixer
+  // converts every sound to the 16-bit samples asked for, and mixes in those.
+  if (library->QuerySpec(&frequency, &format, &channels) != 0 && format == AUDIO_S16SYS) {
+    gain_.SetDevice(frequency, channels);
+  } else {
+    gain_.SetDevice(0, 0);
+  }
   MarkMixed();
   library->SetPostMix(&Playback::OnMixed, this);
   return true;
@@ -161,8 +171,11 @@ void Playback::Close() {
   audio_system_.Reset();
 }
 
-void Playback::OnMixed(void* playback, Uint8*, int) {
-  static_cast<Playback*>(playback)->MarkMixed();
+void Playback::OnMixed(void* playback, Uint8* samples, int bytes) {
+  auto& self = *static_cast<Playback*>(playback);
+  self.gain_.Apply(self.volume_.Get(), reinterpret_cast<std::int16_t*>(samples),
+                   static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+  self.MarkMixed();
 }
 
 void Playback::MarkMixed() {

@@ -56,6 +56,13 @@ void CloseAudioDevice(const MixerLibrary& library) {
   library.CloseAudio();
 }
 
+// The mixer keeps its post-mix hook through a close and calls it from the next opening's first
+// buffer on: left in place, the hook would reach a playback that is gone, or one that is still
+// setting up its gain for the new device.
+void RemovePostMix(const MixerLibrary& library) {
+  library.SetPostMix(nullptr, nullptr);
+}
+
 }  // namespace
 
 bool Playback::OpenDevice() {
@@ -89,6 +96,7 @@ bool Playback::OpenDevice() {
   }
   MarkMixed();
   library->SetPostMix(&Playback::OnMixed, this);
+  post_mix_ = MixerSetUp(library, &RemovePostMix);
   return true;
 }
 
@@ -165,6 +173,7 @@ bool Playback::Lost() const {
 
 void Playback::Close() {
   const std::lock_guard lock(LibraryLock());
+  post_mix_.Reset();
   music_.reset();
   tone_.reset();
   device_.Reset();

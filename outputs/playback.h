@@ -53,8 +53,8 @@ class Playback {
 
   const MixerLibrary* library_ = nullptr;
   const RingVolume& volume_;
-  // SDL's mixing thread's while the device is open; the player's thread's while it is closed
-  // (opening and closing the device hand it over, under SDL's own lock of the device).
+  // SDL's mixing thread's while the post-mix hook is set; the player's thread's otherwise
+  // (setting and removing the hook hand it over, under SDL's lock of the device).
   GainRamp gain_;
   std::atomic<Clock::rep> last_mix_{0};
   // Made at the first tone in the device's format and kept: the chunk plays from it in place.
@@ -63,6 +63,7 @@ class Playback {
   int tone_channels_ = 0;
   MixerSetUp audio_system_;
   MixerSetUp device_;
+  MixerSetUp post_mix_;
   MixerMusic music_;
   MixerChunk tone_;
 };

@@ -8,7 +8,7 @@ namespace tockwell {
 // The ring's gain on the mixed samples. It follows the level asked for in a straight line from
 // the gain it has, over one second of samples: a level asked once a second, as a fade is, so
 // becomes one continuous line, never a step that is heard. Used on SDL's mixing thread while
-// the device is open, and by the player's thread only while it is closed.
+// the playback's post-mix hook is set, and by the player's thread only while it is not.
 class GainRamp {
  public:
   // The device's frames a second and channels; a device of no known layout is not scaled.
@@ -18,7 +18,6 @@ class GainRamp {
   void StartAtLevelAsked() { jump_ = true; }
   // Scales `count` interleaved signed 16-bit samples on the way to `asked` (0..1).
   void Apply(double asked, std::int16_t* samples, std::size_t count);
-  double gain() const { return gain_; }
 
  private:
   double gain_ = 1.0;

@@ -33,6 +33,7 @@ class UnavailableVoice final : public HourVoice {
 class NoSound final : public AlarmSound {
  public:
   bool Start(const std::u16string&) override { return false; }
+  void SetVolume(double) override {}
   void Stop() override {}
   SoundStatus Status() override { return SoundStatus::kSilent; }
 };

@@ -26,6 +26,8 @@ struct OutputLog {
   bool sound_starts = true;
   // What a started sound says when asked; a stopped one says kSilent.
   SoundStatus sound_status = SoundStatus::kPlaying;
+  // Each level the sound was set to, in order; apart from the calls, which a fade would crowd.
+  std::vector<double> sound_volumes;
   // Runs once inside the next box, as the ticks that the box's own loop dispatches do.
   std::function<void()> inside_error_box;
   // How often the view was told that the window menu changed; not a call that shows anything.
@@ -68,6 +70,7 @@ class FakeSound final : public AlarmSound {
     started_ = log_->sound_starts;
     return started_;
   }
+  void SetVolume(double level) override { log_->sound_volumes.push_back(level); }
   void Stop() override {
     log_->Record("Stop");
     started_ = false;

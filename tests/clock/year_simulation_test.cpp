@@ -187,6 +187,7 @@ class StorySound final : public AlarmSound {
     playing_ = true;
     return true;
   }
+  void SetVolume(double) override {}
   void Stop() override { playing_ = false; }
   SoundStatus Status() override { return playing_ ? SoundStatus::kPlaying : SoundStatus::kSilent; }
 

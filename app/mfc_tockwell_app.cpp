@@ -4,6 +4,11 @@
 
 #include <cstdio>
 
+#ifdef __WXGTK__
+#include <gdk/gdk.h>
+#include <glib.h>
+#endif
+
 #include <wx/log.h>
 #include <wx/uilocale.h>
 
@@ -23,6 +28,10 @@
 
 namespace tockwell {
 namespace {
+
+// The one name by which a desktop knows the clock: its menu entry (.desktop file), its icon,
+// its metainfo, its name on the session bus and its windows.
+constexpr const char* kApplicationId = "org.quillon.Tockwell";
 
 // A failed toolkit check is a bug to report on stderr, not a box that a user cannot answer.
 void PrintAssertion(const wxString& file, int line, const wxString& function,
@@ -46,6 +55,12 @@ CMFCTockwellApp::CMFCTockwellApp()
   // stack: a tenth of a second before the window shows and 11 MB of private memory for as long
   // as the clock runs. Read when the toolkit starts, after this; a user's own choice stands.
   ::setenv("GDK_GL", "disable", 0);
+  // The desktop finds a window's menu entry and icon by the application id: GTK gives GLib's
+  // program name as the Wayland app_id and the X11 instance, and the program class as the X11
+  // class. Set before the toolkit starts, which would take the name from argv[0].
+  g_set_prgname(kApplicationId);
+  g_set_application_name(kApplicationName);
+  gdk_set_program_class(kApplicationId);
 #endif
   // Before the toolkit starts and takes it.
   launch_token_ = TakeLaunchToken();
@@ -57,6 +72,9 @@ bool CMFCTockwellApp::OnInit() {
   // Before the first window, and before any thread that may read it.
   SetProcessTranslator(UserTranslator());
   SetAppName(kApplicationName);
+  // wxGTK sets the program class again at each window it makes, from the display name, which
+  // nothing the clock shows carries: its boxes have their own caption.
+  SetAppDisplayName(kApplicationId);
   delete wxLog::SetActiveTarget(new wxLogStderr);
   wxSetAssertHandler(PrintAssertion);
   const wxString alarm = AlarmUnitFiles::kAlarmArgument;

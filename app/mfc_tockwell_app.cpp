@@ -1,5 +1,6 @@
 #include "mfc_tockwell_app.h"
 
+#include <locale.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include <wx/log.h>
 #include <wx/uilocale.h>
+#include <wx/wxcrt.h>
 
 #include "alarm_settings.h"
 #include "alarm_unit_files.h"
@@ -32,6 +34,16 @@ namespace {
 // The one name by which a desktop knows the clock: its menu entry (.desktop file), its icon,
 // its metainfo, its name on the session bus and its windows.
 constexpr const char* kApplicationId = "org.quillon.Tockwell";
+
+// The user's locale, as GTK programs take it (wxWidgets keeps GTK from setting it), so that the
+// toolkit's own parts, such as the file picker's places, columns and dates, follow the user's
+// language. Numbers are parsed and printed as in C whatever the locale. The clock's own times
+// are its own digits, and the time picker takes its format from wxWidgets' C locale, not from
+// LC_TIME.
+void TakeUserLocale() {
+  wxSetlocale(LC_ALL, "");
+  wxSetlocale(LC_NUMERIC, "C");
+}
 
 // A failed toolkit check is a bug to report on stderr, not a box that a user cannot answer.
 void PrintAssertion(const wxString& file, int line, const wxString& function,
@@ -62,6 +74,8 @@ CMFCTockwellApp::CMFCTockwellApp()
   g_set_application_name(kApplicationName);
   gdk_set_program_class(kApplicationId);
 #endif
+  // Before the toolkit starts, and before any thread that could read the locale.
+  TakeUserLocale();
   // Before the toolkit starts and takes it.
   launch_token_ = TakeLaunchToken();
   Bind(wxEVT_QUERY_END_SESSION, &CMFCTockwellApp::OnEndSession, this);

@@ -16,11 +16,13 @@ groups[run]="libwxgtk3.2-1 libsdl2-mixer-2.0-0 libspeechd2 libsqlite3-0 speech-d
 groups[demo]="xvfb x11-utils imagemagick pulseaudio dbus-daemon"
 # desktop-file-utils checks the autostart entry; systemd gives systemd-analyze, whose calendar
 # parser reads back the wake timer's event; mutter (GNOME's compositor) and weston are the
-# Wayland desktops the windows are tested on.
+# Wayland desktops the windows are tested on; locales has the sources from which the tests make
+# the locales they run the clock in (tests/support/with_locales.sh). The test sessions' fonts are
+# fonts-liberation's and fonts-dejavu-core's alone (tests/support/session.sh).
 groups[test]="sqlite3 xvfb x11-utils xdotool pulseaudio pulseaudio-utils speech-dispatcher
   speech-dispatcher-espeak-ng libfaketime sox libsox-fmt-mp3 lame clang libclang-rt-14-dev
-  fonts-liberation imagemagick procps dbus-daemon libglib2.0-bin python3-gi at-spi2-core
-  python3-pyatspi desktop-file-utils systemd mutter weston"
+  fonts-liberation fonts-dejavu-core imagemagick procps dbus-daemon libglib2.0-bin python3-gi
+  at-spi2-core python3-pyatspi desktop-file-utils systemd mutter weston locales"
 groups[package]="dpkg-dev lintian desktop-file-utils appstream"
 # wixl (built from Debian's msitools source) makes the MSI; msitools' msiinfo reads it back.
 groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest xvfb pulseaudio pulseaudio-utils

@@ -8,6 +8,7 @@
                                    has the keyboard)
     atspi_tree.py PID layout NAME  the window NAME as JSON: its client area and each control's
                                    box inside it, in the window's own pixels
+    atspi_tree.py PID text NAME    the text that the text field NAME holds
 
 Relations are "type>target name" joined by ";"; states only those a reader announces
 (focused, selected, checked). Extents are in the program's own (logical) pixels.
@@ -89,6 +90,12 @@ def main():
                 print(json.dumps(layout(window)))
                 return
         sys.exit(f"no window {sys.argv[3]!r}")
+    if sys.argv[2:3] == ["text"]:
+        for node in walk(application):
+            if node.getRoleName() == "text" and node.name == sys.argv[3] and showing(node):
+                print(node.queryText().getText(0, -1))
+                return
+        sys.exit(f"no text field {sys.argv[3]!r}")
     if sys.argv[2:3] == ["press"]:
         for node in walk(application):
             if node.getRoleName() == "push button" and node.name == sys.argv[3]:

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #ifdef __WXGTK__
-#include <gdk/gdk.h>
 #include <glib.h>
 #endif
 
@@ -68,11 +67,10 @@ CMFCTockwellApp::CMFCTockwellApp()
   // as the clock runs. Read when the toolkit starts, after this; a user's own choice stands.
   ::setenv("GDK_GL", "disable", 0);
   // The desktop finds a window's menu entry and icon by the application id: GTK gives GLib's
-  // program name as the Wayland app_id and the X11 instance, and the program class as the X11
-  // class. Set before the toolkit starts, which would take the name from argv[0].
+  // program name as the Wayland app_id and the X11 instance (the class is set in OnInit). Set
+  // before the toolkit starts, which would take the name from argv[0].
   g_set_prgname(kApplicationId);
   g_set_application_name(kApplicationName);
-  gdk_set_program_class(kApplicationId);
 #endif
   // Before the toolkit starts, and before any thread that could read the locale.
   TakeUserLocale();
@@ -86,8 +84,8 @@ bool CMFCTockwellApp::OnInit() {
   // Before the first window, and before any thread that may read it.
   SetProcessTranslator(UserTranslator());
   SetAppName(kApplicationName);
-  // wxGTK sets the program class again at each window it makes, from the display name, which
-  // nothing the clock shows carries: its boxes have their own caption.
+  // wxGTK gives each window it makes the display name as its X11 class (gdk_set_program_class).
+  // Nothing the clock shows carries that name: its boxes have a caption of their own.
   SetAppDisplayName(kApplicationId);
   delete wxLog::SetActiveTarget(new wxLogStderr);
   wxSetAssertHandler(PrintAssertion);

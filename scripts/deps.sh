@@ -22,7 +22,7 @@ groups[demo]="xvfb x11-utils imagemagick pulseaudio dbus-daemon"
 groups[test]="sqlite3 xvfb x11-utils xdotool pulseaudio pulseaudio-utils speech-dispatcher
   speech-dispatcher-espeak-ng libfaketime sox libsox-fmt-mp3 lame clang libclang-rt-14-dev
   fonts-liberation fonts-dejavu-core imagemagick procps dbus-daemon libglib2.0-bin python3-gi
-  at-spi2-core python3-pyatspi desktop-file-utils systemd mutter weston locales"
+  at-spi2-core python3-pyatspi desktop-file-utils systemd mutter weston locales fontconfig"
 groups[package]="dpkg-dev lintian desktop-file-utils appstream"
 # wixl (built from Debian's msitools source) makes the MSI; msitools' msiinfo reads it back.
 groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest xvfb pulseaudio pulseaudio-utils

@@ -27,8 +27,8 @@ groups[test]="sqlite3 xvfb x11-utils xdotool pulseaudio pulseaudio-utils speech-
   clang-format-14"
 groups[package]="dpkg-dev lintian desktop-file-utils appstream"
 # wixl (built from Debian's msitools source) makes the MSI; msitools' msiinfo reads it back.
-# fonts-wine gives Wine the fonts of Windows' own names (Tahoma, Marlett for the caption
-# buttons, Symbol): without it, captions and menus show digits and letters in their place.
+# fonts-wine has Wine's own fonts (Marlett for the caption buttons and menu marks, Symbol, the
+# bitmap System fonts), which tests/windows/prefix_fonts.sh puts in the tests' Wine prefixes.
 groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest xvfb pulseaudio pulseaudio-utils
   speech-dispatcher imagemagick dbus-daemon cmake ninja-build dpkg-dev sox lame msitools
   wixl gettext fonts-wine"

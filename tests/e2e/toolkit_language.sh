@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The clock takes the user's locale as GTK programs do, so that the toolkit's own parts follow
 # the language: under LANGUAGE=de LANG=de_DE.UTF-8 the file picker's places are GTK's German
-# ones. The clock's own formats stay as they are: under en_US.UTF-8, whose times are on the
-# 12-hour clock, the time display and the settings' time picker keep the 24-hour HH:MM:SS. Run
-# under tests/support/with_locales.sh de_DE.UTF-8 en_US.UTF-8, so the machine need not have them.
+# ones. The clock's own texts and formats stay as they are: in Italian, which GTK speaks and the
+# clock does not, the settings' buttons keep the clock's English, not GTK's "Annulla"; under
+# en_US.UTF-8, whose times are on the 12-hour clock, the time display and the settings' time
+# picker keep the 24-hour HH:MM:SS. Run under tests/support/with_locales.sh de_DE.UTF-8
+# it_IT.UTF-8 en_US.UTF-8, so the machine need not have them.
 source "$(dirname "$0")/e2e_lib.sh"
 [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "No session bus: run under tests/support/session.sh"; exit 77; }
 [[ -n ${LOCPATH:-} ]] || { echo "No locales: run under tests/support/with_locales.sh"; exit 77; }
@@ -61,6 +63,19 @@ timeout 5 xdotool windowfocus "$window"
 key Escape
 expect_clock_ends_with 0
 
+LANGUAGE=it LANG=it_IT.UTF-8 start_clock
+key Return
+wait_window "Settings" >/dev/null
+[[ $(translated gtk30 /usr/share/locale it "_Cancel") != _Cancel ]] || fail "GTK's catalog has no Italian for Cancel"
+for button in OK Cancel; do
+  expect_in_tree "^push button\|$button\|" "the settings' $button button does not read \"$button\" in Italian"
+done
+key Escape
+window_gone "Settings" || fail "the settings did not close"
+timeout 5 xdotool windowfocus "$window"
+key Escape
+expect_clock_ends_with 0
+
 LANG=en_US.UTF-8 start_clock "2026-12-14 19:45:10"
 expect_in_tree '^label\|19:45:[0-9]{2}\|' "the time display under en_US.UTF-8 is not HH:MM:SS"
 key Return
@@ -72,4 +87,4 @@ window_gone "Settings" || fail "the settings did not close"
 timeout 5 xdotool windowfocus "$window"
 key Escape
 expect_clock_ends_with 0
-echo "toolkit language: GTK's German places in the file picker; HH:MM:SS and the 24-hour time picker under en_US"
+echo "toolkit language: GTK's German places in the file picker; the clock's own button texts in Italian; HH:MM:SS and the 24-hour time picker under en_US"

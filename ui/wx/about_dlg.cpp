@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "dialog_units.h"
+#include "own_button_label.h"
 #include "plain_text.h"
 #include "text_format.h"
 #include "tockwell_version.h"
@@ -31,6 +32,7 @@ CAboutDlg::CAboutDlg(wxWindow* owner)
   auto* version = new PlainText(this, wxID_ANY, ToWx(version_text));
   auto* rights = new PlainText(this, wxID_ANY, ToWx(kRightsNotice));
   auto* ok = new wxButton(this, wxID_OK, ToWx(Tr(u"OK")));
+  ShowOwnLabel(ok);
   ok->SetDefault();
   ok->SetFocus();
   KeepTemplateSize(ok, Dlu(this, 50, 14));

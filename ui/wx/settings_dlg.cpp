@@ -14,6 +14,7 @@
 #include "accessibility.h"
 #include "dialog_units.h"
 #include "error_box.h"
+#include "own_button_label.h"
 #include "settings_rules.h"
 #include "translation.h"
 #include "wx_text.h"
@@ -95,7 +96,9 @@ CSettingsDlg::CSettingsDlg(wxWindow* owner, const AlarmSettings& current,
 // Created in the tab order the user walks through.
 void CSettingsDlg::CreateControls() {
   auto* ok = new wxButton(this, wxID_OK, ToWx(Tr(u"OK")));
-  new wxButton(this, wxID_CANCEL, ToWx(Tr(u"Cancel")));
+  auto* cancel = new wxButton(this, wxID_CANCEL, ToWx(Tr(u"Cancel")));
+  ShowOwnLabel(ok);
+  ShowOwnLabel(cancel);
   sound_file_ = new wxTextCtrl(this, kSoundFileId);
   alarm_time_ = new wxTimePickerCtrl(this, kAlarmTimeId);
   alarm_on_ = NewFlagBox(this, kAlarmOnId, Tr(u"Alarm On"));

@@ -10,6 +10,7 @@
                                    box inside it, in the window's own pixels
     atspi_tree.py PID alerts       one line per alert that shows: its text, line breaks read as
                                    spaces (a box breaks a long line where it likes)
+    atspi_tree.py PID text NAME    the text that the text field NAME holds
 
 Relations are "type>target name" joined by ";"; states only those a reader announces
 (focused, selected, checked). Extents are in the program's own (logical) pixels.
@@ -99,6 +100,12 @@ def main():
                          if node.getRoleName() == "label" and node.name]
                 print(" ".join(" ".join(lines).split("\n")))
         return
+    if sys.argv[2:3] == ["text"]:
+        for node in walk(application):
+            if node.getRoleName() == "text" and node.name == sys.argv[3] and showing(node):
+                print(node.queryText().getText(0, -1))
+                return
+        sys.exit(f"no text field {sys.argv[3]!r}")
     if sys.argv[2:3] == ["press"]:
         for node in walk(application):
             if node.getRoleName() == "push button" and node.name == sys.argv[3]:

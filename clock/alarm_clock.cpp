@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <utility>
 
 #include "clock/alarm_schedule.h"
+#include "clock/ring_texts.h"
 #include "core/text.h"
 #include "core/text_format.h"
 #include "core/tockwell_error.h"
@@ -124,6 +126,7 @@ AlarmClock::AlarmClock(ClockServices services, ClockView& view)
       voice_(services_.open_voice()),
       wake_(services_.open_wake_timer ? services_.open_wake_timer() : nullptr,
             services_.open_awake_hold ? services_.open_awake_hold() : nullptr, kWakeLead),
+      loudness_(services_.open_output_loudness ? services_.open_output_loudness() : nullptr),
       menu_(*this, services_.open_login_start ? services_.open_login_start() : nullptr),
       ring_(*this) {}
 
@@ -135,22 +138,35 @@ AlarmClock::~AlarmClock() {
   }
 }
 
-void AlarmClock::Initialise() {
+StoreOutcome AlarmClock::LoadSettingsAndOptions() {
   // Another instance saving holds the file for a moment; a start must not take that for a
   // missing file and later save the defaults over the user's settings.
   StoreOutcome loaded;
   for (int attempt = 1; attempt <= kStoreAttempts; ++attempt) {
     const AlarmSettings before = settings_;
     loaded = LoadSettings(services_.store, services_.calendar, settings_);
+    if (loaded.ok) {
+      // Found stays the settings' own: options that fail after them leave the settings read.
+      const bool found = loaded.found;
+      loaded = LoadOptions(services_.store, options_);
+      options_found_ = loaded.ok && loaded.found;
+      loaded.found = found;
+    }
     if (loaded.ok || attempt == kStoreAttempts) {
       break;
     }
     settings_ = before;
     services_.pause(kStoreRetryPauseMs);
   }
+  return loaded;
+}
+
+void AlarmClock::Initialise() {
+  const StoreOutcome loaded = LoadSettingsAndOptions();
   loaded_ = loaded.ok;
   if (!loaded.ok && !loaded.busy) {
-    unkept_settings_ = UnkeptOnDefaultsMessage(loaded.reason);
+    unkept_settings_ =
+        loaded.found ? UnkeptChangesMessage(loaded.reason) : UnkeptOnDefaultsMessage(loaded.reason);
   } else if (loaded.ok) {
     unseen_damage_ = UnseenSettingsDamage(services_.store);
     // Asked now, not at the close: the user must learn it before changing anything. A store held
@@ -163,13 +179,17 @@ void AlarmClock::Initialise() {
     }
   }
   RememberAlarmTimeOfDay();
+  ring_.SetVolumeCurve(options_.fade_seconds, options_.volume_percent / 100.0);
   ring_.Open(services_.open_sound());
   running_ = true;
+  // The menu as the front end draws it from now on: nothing to tell of it yet.
+  menu_.FollowChanges();
   TakeUpTheStart();
   if (!unseen_damage_.empty() && services_.started_for &&
       services_.started_for->ring == SystemStart::Ring::kAlarm) {
     lost_settings_ring_ = services_.started_for->ring_at;
   }
+  FollowMenuAndNextRing();
   if (!loaded.ok && loaded.busy) {
     ShowErrorBox(LoadFailedMessage(loaded.reason));
   }
@@ -215,8 +235,12 @@ bool AlarmClock::Tick() {
   if (result) {
     result = ring_.Follow();
   }
+  EndUnansweredRing(instant);
+  ring_.FollowVolume(instant);
+  ForgetPassedSkip(instant);
   ShowVoiceFailure();
   FollowWakeRequests(instant, schedule);
+  FollowMenuAndNextRing(schedule);
   if (!start_told_ && !box_open_) {
     start_told_ = true;
     TellWhatTheStartFound();
@@ -338,7 +362,9 @@ bool AlarmClock::CatchUpUnseenSeconds(TimePoint last_seen, TimePoint instant,
 }
 
 AlarmSchedule AlarmClock::Schedule() const {
-  return AlarmSchedule(services_.calendar, settings_, alarm_time_of_day_);
+  return AlarmSchedule(
+      services_.calendar, settings_, alarm_time_of_day_,
+      options_.skipped_ring != 0 ? std::optional<TimePoint>(options_.skipped_ring) : std::nullopt);
 }
 
 bool AlarmClock::HasRung(TimePoint instant) const {
@@ -401,11 +427,13 @@ void AlarmClock::FollowSnoozeTimeOfDay() {
 void AlarmClock::RingChanged(const RingChange& change) {
   flags_.ringing = Ringing(change.now) ? 1 : 0;
   wake_.Ringing(Ringing(change.now));
+  if (!Ringing(change.was) && Ringing(change.now)) {
+    RaiseLoudness();
+  } else if (Ringing(change.was) && !Ringing(change.now)) {
+    RestoreLoudness();
+  }
   if (change.was == RingPhase::kSnoozed) {
     view_.SnoozeChanged(std::nullopt);
-  }
-  if (Ringing(change.was) != Ringing(change.now)) {
-    view_.MenuChanged();
   }
   if (Heard(change.was) && !Heard(change.now)) {
     view_.AlarmStopped();
@@ -416,6 +444,7 @@ void AlarmClock::RingChanged(const RingChange& change) {
     snooze_shown_ = services_.calendar.FieldsOf(*ring_.snoozed_until());
     view_.SnoozeChanged(snooze_shown_);
   }
+  FollowMenuAndNextRing();
   if (change.message.empty()) {
     return;
   }
@@ -452,6 +481,113 @@ void AlarmClock::ShowMissedAlarm(const LocalTimeFields& alarm) {
 
 void AlarmClock::ShowAbout() {
   InBox([this] { view_.ShowAbout(); });
+}
+
+void AlarmClock::ShowAlarmOptions() {
+  InBox([this] { view_.ShowAlarmOptions(); });
+}
+
+std::optional<WindowMenu::SkippableRing> AlarmClock::RingToSkip() const {
+  if (options_.skipped_ring != 0) {
+    return WindowMenu::SkippableRing{.at = services_.calendar.FieldsOf(options_.skipped_ring),
+                                     .skipped = true};
+  }
+  if (const std::optional<TimePoint> next = NextAlarmRing(Schedule())) {
+    return WindowMenu::SkippableRing{.at = services_.calendar.FieldsOf(*next), .skipped = false};
+  }
+  return std::nullopt;
+}
+
+void AlarmClock::SkipNextAlarm(bool skip) {
+  AlarmOptions edited = options_;
+  edited.skipped_ring = 0;
+  if (skip) {
+    const std::optional<TimePoint> next = NextAlarmRing(Schedule());
+    // The stored instant has 32 bits: a ring after 2106 cannot be skipped.
+    if (!next || *next <= 0 || *next > std::numeric_limits<std::uint32_t>::max()) {
+      return;
+    }
+    edited.skipped_ring = static_cast<std::uint32_t>(*next);
+  }
+  ChangeOptions(edited);
+}
+
+void AlarmClock::ChangeOptions(const AlarmOptions& changed) {
+  options_changed_ |= OptionFields::Changed(options_, changed);
+  options_ = changed;
+  ring_.SetVolumeCurve(options_.fade_seconds, options_.volume_percent / 100.0);
+  // Settings lost to damage unseen leave the user's last request as it stands.
+  if (unseen_damage_.empty()) {
+    wake_.Follow(NextSystemStart(), WholeSeconds(services_.wall_clock()));
+  }
+  FollowMenuAndNextRing();
+}
+
+void AlarmClock::ForgetPassedSkip(TimePoint instant) {
+  // Within the skipped second itself the skip holds: a later tick of that second must not ring it.
+  if (options_.skipped_ring == 0 || instant <= options_.skipped_ring) {
+    return;
+  }
+  RememberRung(options_.skipped_ring);
+  AlarmOptions passed = options_;
+  passed.skipped_ring = 0;
+  ChangeOptions(passed);
+}
+
+void AlarmClock::EndUnansweredRing(TimePoint instant) {
+  const TimePoint ring_for = static_cast<TimePoint>(options_.ring_minutes) * 60;
+  if (ring_for == 0 || !Ringing(ring_.phase()) || instant - ring_.started_in() < ring_for) {
+    return;
+  }
+  const LocalTimeFields due = services_.calendar.FieldsOf(ring_.due());
+  ring_.Stop();
+  view_.ShowUnanswered(UnansweredRingMessage(due, options_.ring_minutes));
+  SwitchOffAfterTheRing();
+}
+
+void AlarmClock::SwitchOffAfterTheRing() {
+  if (!running_ || options_.ring_once != 1 || settings_.alarm_on != 1) {
+    return;
+  }
+  AlarmSettings off = settings_;
+  off.alarm_on = 0;
+  AcceptSettings(off);
+}
+
+void AlarmClock::FollowMenuAndNextRing() {
+  FollowMenuAndNextRing(Schedule());
+}
+
+void AlarmClock::FollowMenuAndNextRing(const AlarmSchedule& schedule) {
+  // A closing window is told nothing more.
+  if (!running_) {
+    return;
+  }
+  if (menu_.FollowChanges()) {
+    view_.MenuChanged();
+  }
+  const std::optional<SystemStart> next = NextSystemStart(schedule);
+  const std::u16string description = NextRingDescription(
+      {.at = next ? std::optional(services_.calendar.FieldsOf(next->ring_at)) : std::nullopt,
+       .snoozed = next && next->ring == SystemStart::Ring::kSnooze,
+       .alarm_on = settings_.alarm_on == 1});
+  if (description != next_ring_shown_) {
+    next_ring_shown_ = description;
+    view_.NextRingChanged(description);
+  }
+}
+
+void AlarmClock::RaiseLoudness() {
+  if (loudness_ && options_.heard_when_muted == 1 && !loudness_raised_) {
+    loudness_->Raise(options_.volume_percent / 100.0);
+    loudness_raised_ = true;
+  }
+}
+
+void AlarmClock::RestoreLoudness() {
+  if (loudness_ && std::exchange(loudness_raised_, false)) {
+    loudness_->Restore();
+  }
 }
 
 void AlarmClock::ShowMessage(const std::u16string& message) {
@@ -492,19 +628,30 @@ void AlarmClock::AcceptSettings(const AlarmSettings& edited) {
     wake_.AnnounceNextAnswer();
   }
   wake_.Follow(NextSystemStart(), WholeSeconds(services_.wall_clock()));
+  FollowMenuAndNextRing();
   // The values stay as the user chose them; told once, not at each OK that leaves them so.
   if (could_ring && AlarmCanNeverRing(settings_)) {
     InBox([this] { view_.ShowWarning(NoWeekdayMessage()); });
   }
 }
 
+void AlarmClock::AcceptOptions(const AlarmOptions& edited) {
+  ChangeOptions(WithinRange(edited));
+  ForgetPassedSkip(WholeSeconds(services_.wall_clock()));
+}
+
 void AlarmClock::StopSound() {
+  const bool answered = Ringing(ring_.phase()) || ring_.phase() == RingPhase::kSnoozed;
   ring_.Stop();
+  if (answered) {
+    SwitchOffAfterTheRing();
+  }
 }
 
 void AlarmClock::Snooze() {
   if (CanSnooze()) {
-    ring_.Snooze(WholeSeconds(services_.wall_clock()) + kSnoozeLength.count());
+    ring_.Snooze(WholeSeconds(services_.wall_clock()) +
+                 static_cast<TimePoint>(options_.snooze_minutes) * 60);
   }
 }
 
@@ -521,12 +668,17 @@ std::optional<SystemStart> AlarmClock::NextSystemStart() const {
   return NextSystemStart(Schedule());
 }
 
-std::optional<SystemStart> AlarmClock::NextSystemStart(const AlarmSchedule& schedule) const {
+std::optional<TimePoint> AlarmClock::NextAlarmRing(const AlarmSchedule& schedule) const {
   std::optional<TimePoint> alarm = schedule.NextAfter(WholeSeconds(services_.wall_clock()));
   // Ahead of a clock stepped back, a ring that has already rung.
   while (alarm && HasRung(*alarm)) {
     alarm = schedule.NextAfter(*alarm);
   }
+  return alarm;
+}
+
+std::optional<SystemStart> AlarmClock::NextSystemStart(const AlarmSchedule& schedule) const {
+  const std::optional<TimePoint> alarm = NextAlarmRing(schedule);
   const std::optional<TimePoint> snoozed_until = ring_.snoozed_until();
   if (snoozed_until && (!alarm || *snoozed_until < *alarm)) {
     return SystemStart{SystemStart::Ring::kSnooze, *snoozed_until};
@@ -578,9 +730,18 @@ void AlarmClock::ShowCloseFailure(const std::u16string& message) {
 void AlarmClock::SaveOnClose() {
   FollowTimeZone(WholeSeconds(services_.wall_clock()));
   const SettingsFields fields = loaded_ ? SettingsFields::All() : changed_;
+  // Options that nobody chose stay out of a file that has none, which reads as their defaults.
+  OptionFields option_fields = options_changed_;
+  if (loaded_ && (options_found_ || options_changed_.Any())) {
+    option_fields = OptionFields::All();
+  }
   StoreOutcome saved;
   for (int attempt = 1; attempt <= kStoreAttempts; ++attempt) {
     saved = SaveSettings(services_.store, services_.calendar, settings_, fields);
+    // In their own key, after the settings: never where the settings could not be saved.
+    if (saved.ok) {
+      saved = SaveOptions(services_.store, options_, option_fields);
+    }
     if (saved.ok || attempt == kStoreAttempts) {
       break;
     }

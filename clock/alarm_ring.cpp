@@ -1,5 +1,6 @@
 #include "clock/alarm_ring.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/clock_tick.h"
@@ -29,10 +30,16 @@ bool AlarmRing::Start(const std::u16string& file, TimePoint due, TimePoint run) 
   EndSnooze();
   due_ = due;
   file_ = file;
-  if (!sound_ || !sound_->Start(file)) {
+  if (!sound_) {
+    return false;
+  }
+  sound_->SetVolume(LevelAt(0));
+  if (!sound_->Start(file)) {
     return false;
   }
   started_in_ = run;
+  growing_ = fade_seconds_ > 0;
+  level_set_in_ = run;
   file_failure_told_ = false;
   MoveTo(RingPhase::kStarting);
   return true;
@@ -109,6 +116,33 @@ void AlarmRing::EndSnooze() {
   if (phase_ == RingPhase::kSnoozed) {
     MoveTo(RingPhase::kIdle);
   }
+}
+
+void AlarmRing::SetVolumeCurve(std::uint32_t fade_seconds, double volume) {
+  const bool changed = fade_seconds != fade_seconds_ || volume != volume_;
+  fade_seconds_ = fade_seconds;
+  volume_ = volume;
+  if (changed && Ringing(phase_)) {
+    growing_ = true;
+    level_set_in_.reset();
+  }
+}
+
+void AlarmRing::FollowVolume(TimePoint now) {
+  if (!sound_ || !Ringing(phase_) || !growing_ || level_set_in_ == now) {
+    return;
+  }
+  const TimePoint since_start = std::max<TimePoint>(0, now - started_in_);
+  sound_->SetVolume(LevelAt(since_start));
+  level_set_in_ = now;
+  growing_ = since_start < fade_seconds_;
+}
+
+double AlarmRing::LevelAt(TimePoint since_start) const {
+  if (fade_seconds_ == 0) {
+    return volume_;
+  }
+  return volume_ * std::min(1.0, static_cast<double>(since_start) / fade_seconds_);
 }
 
 std::optional<TimePoint> AlarmRing::snoozed_until() const {

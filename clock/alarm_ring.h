@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,13 @@ class AlarmRing {
   void ResumeSnooze(TimePoint until, const std::u16string& file);
   // The snoozed instant is due, or passed unseen: the snooze is over, whatever comes of it.
   void EndSnooze();
+  // How loud each ring grows: from quiet to `volume` (0 to 1, the sound's own level) in a straight
+  // line over `fade_seconds` from the sound's start, or at `volume` at once for 0. Every start
+  // begins from quiet again; a ring that sounds takes a new curve at its next FollowVolume.
+  void SetVolumeCurve(std::uint32_t fade_seconds, double volume);
+  // Once per tick: while the ring grows, the sound is set to its level for `now`, counted in the
+  // wall clock's whole seconds from the run that started it.
+  void FollowVolume(TimePoint now);
 
   RingPhase phase() const { return phase_; }
   // The second for which the ring sounds now (or last sounded).
@@ -49,6 +57,7 @@ class AlarmRing {
  private:
   void MoveTo(RingPhase now, std::u16string_view message = {});
   void FollowStatus(SoundStatus status);
+  double LevelAt(TimePoint since_start) const;
 
   RingListener& listener_;
   std::unique_ptr<AlarmSound> sound_;
@@ -59,6 +68,11 @@ class AlarmRing {
   std::u16string file_;
   // This start's file failure was told; the tone that rings in its place tells it no more.
   bool file_failure_told_ = false;
+  std::uint32_t fade_seconds_ = 0;
+  double volume_ = 1.0;
+  // The sound has not reached its full level yet, and was last set to one in this second.
+  bool growing_ = false;
+  std::optional<TimePoint> level_set_in_;
 };
 
 }  // namespace tockwell

@@ -13,8 +13,8 @@ constexpr int kDaysSearched = 15;
 }  // namespace
 
 AlarmSchedule::AlarmSchedule(const LocalCalendar& calendar, const AlarmSettings& settings,
-                             const LocalTimeFields& time_of_day)
-    : calendar_(calendar), settings_(settings), time_of_day_(time_of_day) {}
+                             const LocalTimeFields& time_of_day, std::optional<TimePoint> skipped)
+    : calendar_(calendar), settings_(settings), time_of_day_(time_of_day), skipped_(skipped) {}
 
 bool AlarmSchedule::Rings() const {
   return settings_.alarm_on == 1 && time_of_day_.hour >= 0 &&
@@ -36,7 +36,7 @@ std::optional<TimePoint> AlarmSchedule::RingOn(const LocalDateTime& date) const 
       FindLocalInstant(calendar_, {date.year, date.month, date.day, time_of_day_.hour,
                                    time_of_day_.minute, time_of_day_.second});
   std::optional<TimePoint> ring;
-  if (found && found->kind != LocalInstant::Kind::kDateSkipped) {
+  if (found && found->kind != LocalInstant::Kind::kDateSkipped && found->instant != skipped_) {
     ring = found->instant;
   }
   rings_found_.emplace_back(day, ring);

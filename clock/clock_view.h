@@ -38,8 +38,19 @@ class ClockView {
   virtual void ShowFailureAtSessionEnd(const std::u16string& message) = 0;
   // The about box, from the window menu; returns when the user has closed it.
   virtual void ShowAbout() = 0;
-  // An entry of the window menu changed its state (the snooze became possible or not): a menu
-  // drawn ahead of its opening draws it again.
+  // The modal "Alarm options" dialog, from the window menu: it shows the clock's options() and
+  // hands its values to AcceptOptions on OK; returns when it closes. Further ticks may run
+  // meanwhile.
+  virtual void ShowAlarmOptions() = 0;
+  // The time display's tooltip: the next ring ("Next alarm: Mon 06:30", "Snoozed until 07:40"),
+  // or why none is due. Told once at the start, and whenever it changes.
+  virtual void NextRingChanged(const std::u16string& description) = 0;
+  // The ring stopped by itself after its "Ring for" minutes, with nobody there to answer it: told
+  // by what the user finds on return, never a box waiting over an empty room.
+  virtual void ShowUnanswered(const std::u16string& message) = 0;
+  // An entry of the window menu changed its state or its text (the snooze became possible or
+  // not, its length changed, the skip entry names another ring): a menu drawn ahead of its
+  // opening draws it again.
   virtual void MenuChanged() = 0;
 
  protected:

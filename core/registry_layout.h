@@ -16,6 +16,17 @@ inline constexpr std::u16string_view kStateKeyPath = u"Software\\Quillon\\Tockwe
 // empty once seen.
 inline constexpr std::u16string_view kDamagedSettingsKeptAs = u"damaged_settings_kept_as";
 
+// The alarm's options (AlarmOptions), beside the fourteen settings and never among them: one
+// REG_DWORD each, named as its field.
+inline constexpr std::u16string_view kOptionsKeyPath = u"Software\\Quillon\\Tockwell\\Options";
+inline constexpr std::u16string_view kSnoozeMinutes = u"snooze_minutes";
+inline constexpr std::u16string_view kFadeSeconds = u"fade_seconds";
+inline constexpr std::u16string_view kRingMinutes = u"ring_minutes";
+inline constexpr std::u16string_view kVolumePercent = u"volume_percent";
+inline constexpr std::u16string_view kHeardWhenMuted = u"heard_when_muted";
+inline constexpr std::u16string_view kRingOnce = u"ring_once";
+inline constexpr std::u16string_view kSkippedRing = u"skipped_ring";
+
 inline constexpr std::u16string_view kSoundFile = u"sound_file";
 inline constexpr std::u16string_view kDefaultSoundFile = u"rock_classic.mp3";
 

@@ -26,12 +26,14 @@ TEST_F(AlarmClockTest, WindowMenuOffersTheSnoozeOnlyWhileTheAlarmRings) {
     return entries;
   };
   const Calls silent{"16 &About MFCTockwell...", "32 S&nooze 10 minutes (greyed)",
-                     "48 &Start at log-in [ ]"};
+                     "48 &Start at log-in [ ]", "64 Alarm &options...",
+                     "80 S&kip the alarm of Mon 07:30 [ ]"};
   EXPECT_EQ(shown(), silent);
   TickAt(Local(7, 30, 0));
   EXPECT_EQ(log_->menu_changes, 1) << "a menu drawn ahead learns that the snooze is possible";
-  EXPECT_EQ(shown(), (Calls{"16 &About MFCTockwell...", "32 S&nooze 10 minutes",
-                            "48 &Start at log-in [ ]"}));
+  EXPECT_EQ(shown(),
+            (Calls{"16 &About MFCTockwell...", "32 S&nooze 10 minutes", "48 &Start at log-in [ ]",
+                   "64 Alarm &options...", "80 S&kip the alarm of Mon 07:30 [ ]"}));
   log_->calls.clear();
   EXPECT_TRUE(clock.menu().Choose(WindowMenu::kSnooze));
   EXPECT_EQ(log_->calls, (Calls{"Stop", "AlarmStopped", "SnoozedUntil 07:40:00"}));
@@ -40,6 +42,9 @@ TEST_F(AlarmClockTest, WindowMenuOffersTheSnoozeOnlyWhileTheAlarmRings) {
   log_->calls.clear();
   EXPECT_TRUE(clock.menu().Choose(WindowMenu::kAbout));
   EXPECT_EQ(log_->calls, Calls{"ShowAbout"});
+  log_->calls.clear();
+  EXPECT_TRUE(clock.menu().Choose(WindowMenu::kAlarmOptions));
+  EXPECT_EQ(log_->calls, Calls{"ShowAlarmOptions"});
   EXPECT_FALSE(clock.menu().Choose(0xF060)) << "the system's own entries are not the clock's";
 }
 
@@ -68,7 +73,9 @@ TEST_F(AlarmClockTest, ItsMessagesAndMenuAreInTheUsersLanguage) {
   }
   EXPECT_EQ(labels,
             (std::vector<std::u16string>{u"&Info zu MFCTockwell...", u"Sch&lummern für 10 Minuten",
-                                         u"Beim &Anmelden starten"}));
+                                         u"Beim &Anmelden starten", u"Wecker&optionen...",
+                                         u"Wecker am Mo 07:30 a&uslassen"}));
+  EXPECT_EQ(log_->next_rings.back(), "Nächster Wecker: Mo 07:30");
 }
 
 }  // namespace

@@ -50,6 +50,14 @@ TEST_F(AlarmClockTest, StartAtLoginEntryChangesTheSystemsListOrSaysWhyNot) {
        {"ShowError This system has no list of programs that start at log-in."},
        false},
   };
+  const auto login_entry_checked = [this] {
+    for (const WindowMenu::Entry& entry : clock_->menu().Entries()) {
+      if (entry.id == WindowMenu::kStartAtLogin) {
+        return entry.checked;
+      }
+    }
+    return std::optional<bool>();
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const auto list = std::make_shared<LoginList>(LoginList{row.listed, row.refusal});
@@ -59,12 +67,12 @@ TEST_F(AlarmClockTest, StartAtLoginEntryChangesTheSystemsListOrSaysWhyNot) {
     }
     clock_ = std::make_unique<AlarmClock>(std::move(services), view_);
     clock_->Initialise();
-    EXPECT_EQ(clock_->menu().Entries().back().checked, row.listed);
+    EXPECT_EQ(login_entry_checked(), row.listed);
     log_->calls.clear();
     EXPECT_TRUE(clock_->menu().Choose(WindowMenu::kStartAtLogin));
     EXPECT_EQ(log_->calls, row.calls);
     EXPECT_EQ(list->listed, row.listed_after);
-    EXPECT_EQ(clock_->menu().Entries().back().checked, row.listed_after && row.has_list);
+    EXPECT_EQ(login_entry_checked(), row.listed_after && row.has_list);
   }
 }
 

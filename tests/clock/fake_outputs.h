@@ -32,6 +32,8 @@ struct OutputLog {
   std::function<void()> inside_error_box;
   // How often the view was told that the window menu changed; not a call that shows anything.
   int menu_changes = 0;
+  // Each tooltip the view was told, in order; apart from the calls, as it is no call that shows.
+  std::vector<std::string> next_rings;
 
   void Record(const char* what, const std::u16string& text = {}) {
     calls.push_back(text.empty() ? what : std::string(what) + " " + *ToUtf8(text));
@@ -88,6 +90,13 @@ class RecordingView final : public ClockView {
   void ShowTime(const std::u16string& text) override { log_->Record("ShowTime", text); }
   void ShowError(const std::u16string& message) override { ShowBox("ShowError", message); }
   void ShowAbout() override { ShowBox("ShowAbout"); }
+  void ShowAlarmOptions() override { ShowBox("ShowAlarmOptions"); }
+  void NextRingChanged(const std::u16string& description) override {
+    log_->next_rings.push_back(*ToUtf8(description));
+  }
+  void ShowUnanswered(const std::u16string& message) override {
+    log_->Record("ShowUnanswered", message);
+  }
   void MenuChanged() override { ++log_->menu_changes; }
   void AlarmStarted() override { log_->Record("AlarmStarted"); }
   void AlarmStopped() override { log_->Record("AlarmStopped"); }

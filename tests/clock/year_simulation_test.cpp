@@ -4,9 +4,12 @@
 // the engine's own search), late within ten minutes after a span the clock did not see, or
 // reported missed; a ring that has sounded never sounds again; the system is always asked for the
 // next ring a minute ahead; each whole hour that the display shows is spoken once, never in the
-// night's silence. Suspends, a clock stepped back, zone moves while running and while closed,
-// closes with restarts by the system's start request, snoozes and Settings OK on change days
-// come from a seeded generator; a failure prints the zone, seed and instant that reproduce it.
+// night's silence; a snooze rings its minutes after the press; a ring nobody answers ends after
+// its "Ring for" minutes; "Ring once" switches the alarm off when its ring ends; a skipped ring
+// never rings. Suspends, a clock stepped back, zone moves while running and while closed, closes
+// with restarts by the system's start request, snoozes, skips, the alarm's options and Settings
+// OK on change days come from a seeded generator; a failure prints the zone, seed and instant
+// that reproduce it.
 //
 // Ticks come at every instant where something can happen (each whole hour, each alarm instant
 // and the minute before it, each clock change, each action); the seconds between are jumped, which
@@ -33,6 +36,7 @@
 
 #include "clock/alarm_clock.h"
 #include "clock/settings_rules.h"
+#include "core/alarm_options_store.h"
 #include "core/text.h"
 #include "tests/support/memory_store.h"
 #include "tests/support/time_zone_guard.h"
@@ -46,7 +50,6 @@ using namespace std::chrono_literals;
 constexpr TimePoint kDay = 86400;
 constexpr TimePoint kLead = AlarmClock::kWakeLead.count();
 constexpr TimePoint kLateLimit = AlarmClock::kLateAlarmLimit.count();
-constexpr TimePoint kSnooze = AlarmClock::kSnoozeLength.count();
 // Every offset of every zone is a whole number of quarter hours, so whole local hours fall on
 // multiples of this many seconds since the epoch.
 constexpr TimePoint kQuarter = 900;
@@ -169,6 +172,7 @@ struct Story {
   int sound_starts = 0;
   std::vector<std::string> spoken;
   std::vector<std::string> missed;
+  std::vector<std::string> unanswered;
   std::vector<std::string> errors;
   std::optional<SystemStart> request;
   TimePoint request_start = 0;
@@ -230,6 +234,11 @@ class StoryView final : public ClockView {
     story_.errors.push_back(*ToUtf8(message));
   }
   void ShowAbout() override {}
+  void ShowAlarmOptions() override {}
+  void NextRingChanged(const std::u16string&) override {}
+  void ShowUnanswered(const std::u16string& message) override {
+    story_.unanswered.push_back(*ToUtf8(message));
+  }
   void MenuChanged() override {}
 
  private:
@@ -267,6 +276,8 @@ struct Figures {
   int ticks = 0;
   int rings = 0;
   int missed = 0;
+  int unanswered = 0;
+  int skipped = 0;
   int requests_checked = 0;
   int hours_spoken = 0;
   int restarts = 0;
@@ -298,7 +309,9 @@ class YearSimulation {
     kMoveZone,
     kMoveHome,
     kClose,
-    kSettings
+    kSettings,
+    kOptions,
+    kSkip,
   };
   struct Planned {
     Action action;
@@ -308,6 +321,9 @@ class YearSimulation {
   // The model's own state: what the engine must do next.
   struct Model {
     bool ringing = false;
+    // The tick that started the ring that sounds, and the second it was due.
+    TimePoint ring_started = 0;
+    TimePoint ring_due = 0;
     std::set<TimePoint> rung;
     std::optional<TimePoint> snoozed_until;
     std::optional<TimePoint> last_seen;
@@ -324,6 +340,10 @@ class YearSimulation {
   void PlanDay(TimePoint from);
   // Near the change at `change`, unless it is 0.
   void AcceptNewSettings(TimePoint at, TimePoint change);
+  void AcceptNewOptions(TimePoint at);
+  // The user's answer, or the ring's own end: with "Ring once", the alarm is off.
+  void RingEnded();
+  void CheckAlarmAndSkip();
   void ScheduleTicksAround(TimePoint after);
   void Schedule(TimePoint after, std::initializer_list<TimePoint> ticks) {
     for (const TimePoint tick : ticks) {
@@ -365,6 +385,10 @@ class YearSimulation {
   TimeOfDay time_{7, 0, 0};
   std::array<std::int32_t, 7> settings_days_{};
   std::int32_t suptalk_ = 0;
+  bool alarm_on_ = true;
+  // The options as meant, and the ring the user skipped, which outlive a close.
+  AlarmOptions options_;
+  std::optional<TimePoint> skipped_;
 
   std::set<TimePoint> ticks_;
   // Every second near the changes, in the run that ticks so there; a step back leaves them.
@@ -414,6 +438,9 @@ std::vector<TimePoint> YearSimulation::ChangesOf(const std::string& zone) {
 
 bool YearSimulation::IsRing(TimePoint at) {
   const TimePoint day = WallDay(at);
+  if (at == skipped_) {
+    return false;
+  }
   for (const TimePoint date : {day - 1, day}) {
     if (Allowed(date) && oracle_.RingOn(date, time_) == at) {
       return true;
@@ -429,7 +456,7 @@ std::optional<TimePoint> YearSimulation::LatestRing(TimePoint first, TimePoint l
       continue;
     }
     if (const std::optional<TimePoint> ring = oracle_.RingOn(date, time_);
-        ring && *ring >= first && *ring <= last) {
+        ring && *ring >= first && *ring <= last && ring != skipped_) {
       latest = std::max(latest.value_or(*ring), *ring);
     }
   }
@@ -437,7 +464,7 @@ std::optional<TimePoint> YearSimulation::LatestRing(TimePoint first, TimePoint l
 }
 
 std::optional<TimePoint> YearSimulation::NextRing(TimePoint after) {
-  if (clock_->settings().alarm_on != 1) {
+  if (!alarm_on_) {
     return std::nullopt;
   }
   std::optional<TimePoint> next;
@@ -446,7 +473,8 @@ std::optional<TimePoint> YearSimulation::NextRing(TimePoint after) {
       continue;
     }
     const std::optional<TimePoint> ring = oracle_.RingOn(date, time_);
-    if (ring && *ring > after && !model_.rung.contains(*ring) && (!next || *ring < *next)) {
+    if (ring && *ring > after && !model_.rung.contains(*ring) && ring != skipped_ &&
+        (!next || *ring < *next)) {
       next = ring;
     }
     if (next && date > WallDay(*next) + 1) {
@@ -511,6 +539,46 @@ void YearSimulation::Open(TimePoint at, std::optional<SystemStart> started_for) 
   if (TimeOfDay{loaded.hour, loaded.minute, loaded.second} != time_) {
     Fail("the clock loaded the alarm at " + *ToUtf8(FormatTimeText(loaded)));
   }
+  AlarmOptions expected = options_;
+  expected.skipped_ring = static_cast<std::uint32_t>(skipped_.value_or(0));
+  if (clock_->options() != expected) {
+    Fail("the clock loaded other options than the close saved");
+  }
+  CheckAlarmAndSkip();
+}
+
+void YearSimulation::AcceptNewOptions(TimePoint at) {
+  story_.now = at;
+  const std::uint32_t snoozes[] = {1, 5, 10, 10, 10, 30, 60};
+  options_.snooze_minutes = snoozes[Below(std::size(snoozes))];
+  options_.ring_minutes = Chance(0.5) ? 0 : kRingMinutesChoices[Below(kRingMinutesChoices.size())];
+  options_.fade_seconds = kFadeSecondsChoices[Below(kFadeSecondsChoices.size())];
+  options_.ring_once = Chance(0.1) ? 1 : 0;
+  // As the options dialog makes its result: the options it was given, edited.
+  AlarmOptions edited = clock_->options();
+  edited.snooze_minutes = options_.snooze_minutes;
+  edited.ring_minutes = options_.ring_minutes;
+  edited.fade_seconds = options_.fade_seconds;
+  edited.ring_once = options_.ring_once;
+  clock_->AcceptOptions(edited);
+  story_.Tell("Options: snooze " + std::to_string(options_.snooze_minutes) + ", ring for " +
+              std::to_string(options_.ring_minutes) + (options_.ring_once ? ", once" : ""));
+}
+
+void YearSimulation::RingEnded() {
+  if (options_.ring_once == 1) {
+    alarm_on_ = false;
+  }
+}
+
+void YearSimulation::CheckAlarmAndSkip() {
+  if ((clock_->settings().alarm_on == 1) != alarm_on_) {
+    Fail(std::string("the alarm is ") + (alarm_on_ ? "off" : "on") + " where the model has it " +
+         (alarm_on_ ? "on" : "off"));
+  } else if (clock_->options().skipped_ring != skipped_.value_or(0)) {
+    Fail("the clock skips " + Describe(clock_->options().skipped_ring) + " where the model skips " +
+         (skipped_ ? Describe(*skipped_) : std::string("nothing")));
+  }
 }
 
 void YearSimulation::AcceptNewSettings(TimePoint at, TimePoint change) {
@@ -542,6 +610,7 @@ void YearSimulation::AcceptNewSettings(TimePoint at, TimePoint change) {
   // As the settings dialog makes its result: the picked time onto the alarm time it was given.
   AlarmSettings edited = clock_->settings();
   edited.alarm_on = change != 0 || Chance(0.9) ? 1 : 0;
+  alarm_on_ = edited.alarm_on == 1;
   edited.days = settings_days_;
   edited.suptalk = suptalk_;
   edited.alarm_time =
@@ -595,7 +664,7 @@ void YearSimulation::Tick(TimePoint at) {
     model_.hour_announced = true;
     spoken.push_back(std::to_string(shown.tm_hour) + " hours.");
   }
-  const bool alarm_on = clock_->settings().alarm_on == 1;
+  const bool alarm_on = alarm_on_;
   if (alarm_on && IsRing(at) && (!model_.rung.contains(at) || model_.last_seen == at)) {
     model_.rung.insert(at);
     if (!model_.ringing) {
@@ -626,11 +695,28 @@ void YearSimulation::Tick(TimePoint at) {
       rings.push_back(due);
     }
   }
+  if (!rings.empty()) {
+    model_.ring_started = at;
+    model_.ring_due = rings.front();
+  }
+  // Rung unanswered for its minutes, counted from the tick that started it.
+  std::optional<TimePoint> unanswered;
+  if (model_.ringing && options_.ring_minutes > 0 &&
+      at - model_.ring_started >= static_cast<TimePoint>(options_.ring_minutes) * 60) {
+    model_.ringing = false;
+    unanswered = model_.ring_due;
+    RingEnded();
+  }
+  // Its second gone by, the skipped ring is done with, as a ring that has rung.
+  if (skipped_ && at > *skipped_) {
+    model_.rung.insert(*std::exchange(skipped_, std::nullopt));
+  }
   model_.last_seen = at;
 
   const int starts_before = story_.sound_starts;
   story_.spoken.clear();
   story_.missed.clear();
+  story_.unanswered.clear();
   clock_->Tick();
 
   if (story_.spoken != spoken) {
@@ -673,9 +759,21 @@ void YearSimulation::Tick(TimePoint at) {
       ++figures_->missed;
     }
   }
+  if (story_.unanswered.size() != (unanswered ? 1u : 0u)) {
+    Fail("told " + std::to_string(story_.unanswered.size()) +
+         " rings unanswered where the model tells " + (unanswered ? "one" : "none"));
+  } else if (unanswered) {
+    const std::string time = *ToUtf8(FormatTimeText(calendar_.FieldsOf(*unanswered)));
+    if (story_.unanswered.front().find(time) == std::string::npos) {
+      Fail("told \"" + story_.unanswered.front() + "\" for the ring of " + Describe(*unanswered));
+    }
+    story_.Tell("Unanswered " + std::to_string(*unanswered));
+    ++figures_->unanswered;
+  }
   if (!story_.errors.empty()) {
     Fail("showed \"" + story_.errors.front() + "\"");
   }
+  CheckAlarmAndSkip();
   CheckRequest(at);
 }
 
@@ -703,6 +801,12 @@ void YearSimulation::ScheduleTicksAround(TimePoint after) {
   if (model_.snoozed_until) {
     Schedule(after, {*model_.snoozed_until, *model_.snoozed_until + 1});
   }
+  if (model_.ringing && options_.ring_minutes > 0) {
+    Schedule(after, {model_.ring_started + static_cast<TimePoint>(options_.ring_minutes) * 60});
+  }
+  if (skipped_) {
+    Schedule(after, {*skipped_ + 1});
+  }
 }
 
 void YearSimulation::PlanDay(TimePoint from) {
@@ -724,6 +828,12 @@ void YearSimulation::PlanDay(TimePoint from) {
   }
   if (Chance(0.05)) {
     actions_.emplace(at(), Planned{Action::kSettings});
+  }
+  if (Chance(0.04)) {
+    actions_.emplace(at(), Planned{Action::kOptions});
+  }
+  if (Chance(0.1)) {
+    actions_.emplace(at(), Planned{Action::kSkip});
   }
 }
 
@@ -776,19 +886,40 @@ void YearSimulation::Act(TimePoint at, const Planned& planned) {
       if (model_.ringing || model_.snoozed_until) {
         model_.ringing = false;
         model_.snoozed_until.reset();
+        RingEnded();
         clock_->StopSound();
         story_.Tell("Stop");
+        CheckAlarmAndSkip();
       }
       break;
     case Action::kSnooze:
       if (model_.ringing) {
+        const TimePoint snooze = static_cast<TimePoint>(options_.snooze_minutes) * 60;
         model_.ringing = false;
-        model_.snoozed_until = at + kSnooze;
+        model_.snoozed_until = at + snooze;
         clock_->Snooze();
         story_.Tell("Snooze");
-        actions_.emplace(at + kSnooze + 30, Planned{Action::kStop});
+        actions_.emplace(at + snooze + 30, Planned{Action::kStop});
       }
       break;
+    case Action::kOptions:
+      AcceptNewOptions(at);
+      CheckRequest(at);
+      break;
+    case Action::kSkip: {
+      // The entry names the skipped ring, or the next; greyed when there is none.
+      const std::optional<TimePoint> next = skipped_ ? skipped_ : NextRing(at);
+      if (!next) {
+        break;
+      }
+      skipped_ = skipped_ ? std::nullopt : next;
+      figures_->skipped += skipped_ ? 1 : 0;
+      clock_->menu().Choose(WindowMenu::kSkipNextAlarm);
+      story_.Tell((skipped_ ? "Skip " : "Skip no more ") + std::to_string(*next));
+      CheckAlarmAndSkip();
+      CheckRequest(at);
+      break;
+    }
     case Action::kSuspend:
       story_.Tell("Suspend for " + std::to_string(planned.amount));
       ticks_.erase(ticks_.lower_bound(at), ticks_.upper_bound(at + planned.amount));
@@ -844,6 +975,7 @@ const Story& YearSimulation::Run(Figures& figures) {
   first.alarm_time =
       *AlarmTimePoint(calendar_, {scenario_.year, 1, 1, time_.hour, time_.minute, time_.second});
   SaveSettings(store_, calendar_, first);
+  SaveOptions(store_, options_);
   Open(start, std::nullopt);
   ticks_.insert(start);
   // Settings OK on each day of a change, near the change: a time inside it picked that day.
@@ -881,6 +1013,10 @@ const Story& YearSimulation::Run(Figures& figures) {
     } else if (tick <= action) {
       ticks_.erase(tick);
       Tick(tick);
+    } else if (action > now) {
+      // The user acts in a second that the clock has shown, as a clock that ticks every second
+      // has: an alarm moved into the seconds jumped over must not count them as unseen.
+      Tick(action);
     } else {
       const Planned planned = actions_.begin()->second;
       actions_.erase(actions_.begin());
@@ -922,7 +1058,8 @@ TEST(YearSimulationTest, EachAllowedDayRingsOnceAtTheRulesSecondThroughEveryChan
           << " zones, " << figures.changes << " clock changes, " << figures.ticks << " ticks, "
           << figures.rings << " rings (" << figures.rings_in_gaps << " of a skipped time, "
           << figures.rings_in_folds << " of a repeated one), " << figures.missed
-          << " missed alarms, " << figures.requests_checked << " requests checked, "
+          << " missed alarms, " << figures.unanswered << " rung unanswered, " << figures.skipped
+          << " skipped, " << figures.requests_checked << " requests checked, "
           << figures.hours_spoken << " hours spoken, " << figures.restarts << " restarts, in "
           << seconds << " s";
   std::cout << summary.str() << "\n";

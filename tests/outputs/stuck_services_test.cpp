@@ -47,6 +47,9 @@ class RecordingView final : public ClockView {
   void ShowWarning(const std::u16string&) override {}
   void ShowFailureAtSessionEnd(const std::u16string&) override {}
   void ShowAbout() override {}
+  void ShowAlarmOptions() override {}
+  void NextRingChanged(const std::u16string&) override {}
+  void ShowUnanswered(const std::u16string&) override {}
   void MenuChanged() override {}
 
   std::vector<std::u16string> errors;

@@ -94,6 +94,7 @@ def access_key(text):
 
 
 def read_windows(path):
+    """{window: [entry]}, each entry the list of the texts it shows one at a time ("A | B")."""
     windows, current = {}, None
     for line in path.read_text(encoding="utf-8").splitlines():
         line = line.strip()
@@ -103,7 +104,7 @@ def read_windows(path):
             current = line.strip("[]")
             windows[current] = []
         else:
-            windows[current].append(line)
+            windows[current].append(line.split(" | "))
     return windows
 
 
@@ -159,7 +160,7 @@ def main():
         problems.append(f"po/LINGUAS names {sorted(linguas)}, po/ holds {on_disk}")
 
     windows = read_windows(source / "ui" / "window_texts.txt")
-    listed = {text for texts in windows.values() for text in texts}
+    listed = {text for entries in windows.values() for entry in entries for text in entry}
     for text in sorted(listed - template.keys()):
         problems.append(f"ui/window_texts.txt: {text!r} is no text of the code's")
     for text in sorted(msgid for msgid in template if access_key(msgid) and msgid not in listed):
@@ -207,17 +208,22 @@ def main():
     marked = template_texts_of_code(source / "ui" / "win32" / "template_texts.h")
     win32_windows = {}
     for dialog, control, text in sorted(marked):
-        win32_windows.setdefault(f"Win32 dialog {dialog}", []).append(text)
+        win32_windows.setdefault(f"Win32 dialog {dialog}", []).append([text])
 
     for language, catalog in languages.items():
-        for window, texts in {**windows, **win32_windows}.items():
+        for window, entries in {**windows, **win32_windows}.items():
             keys = {}
-            for text in texts:
-                if text not in catalog:
-                    continue
-                key = access_key(catalog[text]["strings"][0])
-                if key and key != "?":
-                    keys.setdefault(key, []).append(catalog[text]["strings"][0])
+            for entry in entries:
+                # The texts of one entry never show together: they may share its key.
+                entry_keys = {}
+                for text in entry:
+                    if text not in catalog:
+                        continue
+                    key = access_key(catalog[text]["strings"][0])
+                    if key and key != "?":
+                        entry_keys.setdefault(key, catalog[text]["strings"][0])
+                for key, text in entry_keys.items():
+                    keys.setdefault(key, []).append(text)
             for key, holders in keys.items():
                 if len(holders) > 1:
                     problems.append(f"{language}: the {window} has the access key {key!r} twice: "

@@ -318,6 +318,12 @@ void CMFCTockwellDlg::ShowAbout() {
   about.DoModal(window_);
 }
 
+void CMFCTockwellDlg::ShowAlarmOptions() {}
+
+void CMFCTockwellDlg::NextRingChanged(const std::u16string&) {}
+
+void CMFCTockwellDlg::ShowUnanswered(const std::u16string&) {}
+
 void CMFCTockwellDlg::MenuChanged() {
   UpdateMenuEntries();
 }

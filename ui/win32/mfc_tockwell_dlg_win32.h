@@ -69,6 +69,9 @@ class CMFCTockwellDlg final : private ClockView {
   void ShowFailureAtSessionEnd(const std::u16string& message) override;
   void SnoozeChanged(const std::optional<LocalTimeFields>& until) override;
   void ShowAbout() override;
+  void ShowAlarmOptions() override;
+  void NextRingChanged(const std::u16string& description) override;
+  void ShowUnanswered(const std::u16string& message) override;
   void MenuChanged() override;
   void BringToFront();
   void ComeForward();

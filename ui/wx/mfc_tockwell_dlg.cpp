@@ -358,6 +358,16 @@ void CMFCTockwellDlg::ShowAbout() {
   about.ShowModal();
 }
 
+void CMFCTockwellDlg::ShowAlarmOptions() {}
+
+void CMFCTockwellDlg::NextRingChanged(const std::u16string& description) {
+  if (time_display_ != nullptr) {
+    time_display_->SetToolTip(ToWx(description));
+  }
+}
+
+void CMFCTockwellDlg::ShowUnanswered(const std::u16string&) {}
+
 // The context menu is made afresh each time it opens.
 void CMFCTockwellDlg::MenuChanged() {}
 

@@ -70,6 +70,9 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void ShowWarning(const std::u16string& message) override;
   void ShowFailureAtSessionEnd(const std::u16string& message) override;
   void ShowAbout() override;
+  void ShowAlarmOptions() override;
+  void NextRingChanged(const std::u16string& description) override;
+  void ShowUnanswered(const std::u16string& message) override;
   void MenuChanged() override;
   void CallForAttention();
   void OnNotificationAction(DesktopNotifications::Slot slot, const std::string& action,

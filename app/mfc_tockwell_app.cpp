@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include <glib.h>
 #include <wx/log.h>
 #include <wx/uilocale.h>
 
@@ -82,6 +83,9 @@ int CMFCTockwellApp::OnRun() {
     // fontconfig's that reads the environment while GTK sets up the process's environment and
     // locale can crash it, so neither may change from here on. The fonts are read and the bus
     // answers while the theme is read.
+    // GLib keeps a finished task's thread for 15 s in case another task comes; the bus is
+    // connected on one at the start, and nothing else here runs tasks while the clock waits.
+    g_thread_pool_set_max_unused_threads(0);
     StartReadingFonts();
     ClaimSingleInstance();
     LoadDesktopTheme();

@@ -1,5 +1,6 @@
 #include "mfc_tockwell_app.h"
 
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -24,6 +25,9 @@
 
 namespace tockwell {
 namespace {
+
+// Long enough for the window's first picture, on a loaded machine too.
+constexpr guint kStartUpOverMs = 2000;
 
 // A failed toolkit check is a bug to report on stderr, not a box that a user cannot answer.
 void PrintAssertion(const wxString& file, int line, const wxString& function,
@@ -113,6 +117,10 @@ int CMFCTockwellApp::OnRun() {
                                          .started_for = started_for_});
     main_window_ = &window;
     SetTopWindow(&window);
+    // The start frees most of what it takes (the fonts' lookups, the theme, the first picture),
+    // and malloc keeps the freed pages in the heap unless told: 0.4 MB of it.
+    g_timeout_add_once(
+        kStartUpOverMs, [](gpointer) { malloc_trim(0); }, nullptr);
     window.ShowModal();
     main_window_ = nullptr;
     SetTopWindow(nullptr);

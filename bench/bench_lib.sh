@@ -37,7 +37,7 @@ maximum() { sort -g | tail -n 1; }
 
 # The session made into what a desktop gives a program it starts: the accessibility bridge on
 # (GTK then asks the session bus for the accessibility bus, which the bus starts), a settings
-# daemon handing GTK the desktop's settings over XSETTINGS (xsettingsd, with what GNOME's own
+# daemon handing GTK the desktop's settings over XSETTINGS (xsettingsd, with some that GNOME's
 # hands out on X11), a window manager (mutter, GNOME's, on X11) and a notification service on
 # the bus. The sound server and the speech service are the session's. Fills desktop_pids, for
 # the caller to end. TOCKWELL_BARE_SESSION=1 leaves it all out: the session alone, as the

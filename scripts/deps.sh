@@ -32,8 +32,10 @@ groups[package]="dpkg-dev lintian desktop-file-utils appstream"
 groups[windows]="g++-mingw-w64-x86-64-posix wine64 googletest xvfb pulseaudio pulseaudio-utils
   speech-dispatcher imagemagick dbus-daemon cmake ninja-build dpkg-dev sox lame msitools
   wixl gettext fonts-wine"
-# perf and valgrind (callgrind) trace where the start goes, as bench/README.md describes.
-groups[bench]="x11-apps stress-ng hyperfine strace linux-perf valgrind"
+# perf and valgrind (callgrind) trace where the start goes, as bench/README.md describes;
+# xsettingsd and notification-daemon, with mutter, make the idle benchmark's desktop.
+groups[bench]="x11-apps stress-ng hyperfine strace linux-perf valgrind xsettingsd
+  notification-daemon mutter x11-utils"
 
 wanted=()
 for group in "$@"; do

@@ -1,6 +1,7 @@
 #include "app/linux/mfc_tockwell_app.h"
 
 #include <locale.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <glib.h>
 #endif
 
+#include <glib.h>
 #include <wx/log.h>
 #include <wx/uilocale.h>
 #include <wx/wxcrt.h>
@@ -42,6 +44,9 @@ void TakeUserLocale() {
   wxSetlocale(LC_ALL, "");
   wxSetlocale(LC_NUMERIC, "C");
 }
+
+// Long enough for the window's first picture, on a loaded machine too.
+constexpr guint kStartUpOverMs = 2000;
 
 // A failed toolkit check is a bug to report on stderr, not a box that a user cannot answer.
 void PrintAssertion(const wxString& file, int line, const wxString& function,
@@ -97,6 +102,9 @@ int CMFCTockwellApp::OnRun() {
     // fontconfig's that reads the environment while GTK sets up the process's environment and
     // locale can crash it, so neither may change from here on. The fonts are read and the bus
     // answers while the theme is read.
+    // GLib keeps a finished task's thread for 15 s in case another task comes; the bus is
+    // connected on one at the start, and nothing else here runs tasks while the clock waits.
+    g_thread_pool_set_max_unused_threads(0);
     StartReadingFonts();
     ClaimSingleInstance();
     LoadDesktopTheme();
@@ -126,6 +134,10 @@ int CMFCTockwellApp::OnRun() {
                                          .started_for = arguments_.started_for});
     main_window_ = &window;
     SetTopWindow(&window);
+    // The start frees most of what it takes (the fonts' lookups, the theme, the first picture),
+    // and malloc keeps the freed pages in the heap unless told: 0.4 MB of it.
+    g_timeout_add_once(
+        kStartUpOverMs, [](gpointer) { malloc_trim(0); }, nullptr);
     window.ShowModal();
     main_window_ = nullptr;
     SetTopWindow(nullptr);

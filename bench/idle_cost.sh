@@ -5,6 +5,9 @@
 # time, wake-ups (voluntary context switches), memory, and how long after the start of each
 # second its text was drawn (display_log, preloaded into the clock and the floor); then, in one
 # more stretch under `strace -c -f`, system calls. Each figure is the median of the stretches.
+# All three run as on a desktop (bench_lib.sh's start_desktop: the accessibility bridge on, a
+# settings daemon, a window manager, a notification service); TOCKWELL_BARE_SESSION=1 runs them
+# in the bare test session instead.
 # Usage: bench/idle_cost.sh BUILD_DIR [SECONDS] [STRETCHES]    (defaults: 60 s, 3 stretches)
 # TOCKWELL_CLOCK names another build of the clock to measure instead of BUILD_DIR's.
 set -euo pipefail
@@ -21,13 +24,18 @@ rerun_in_session "$0" "$@"
 program=${TOCKWELL_CLOCK:-$build/app/MFCTockwell}
 work=$(mktemp -d /tmp/tockwell-idle.XXXXXX)
 clock="" reference="" floor="" tracer=""
+desktop_pids=()
 finish() {
-  for pid in $tracer $clock $reference $floor; do end_process "$pid"; done
+  for pid in $tracer $clock $reference $floor "${desktop_pids[@]}"; do end_process "$pid"; done
   rm -rf "$work"
 }
 trap finish EXIT
 export XDG_CONFIG_HOME=$work/config
 log_library=$PWD/$build/bench/libdisplay_log.so
+# A file just written counts, until the kernel has written it back, as private dirty memory of
+# every process that maps it: a program linked a moment ago would seem up to 0.9 MB larger.
+sync "$program" "$build/bench/gtk_floor_clock" "$log_library"
+start_desktop "$work"
 
 TOCKWELL_DISPLAY_LOG=$work/clock.drawn LD_PRELOAD=$log_library "$program" >"$work/clock.log" 2>&1 &
 clock=$!
@@ -55,7 +63,13 @@ cpu_seconds() {
 run_seconds() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%.4f", ns / 1e9}'; }
 wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
 memory_kb() { awk -v field="$2" '$1 == field ":" {print $2}' "/proc/$1/smaps_rollup"; }
+# The heap's private dirty pages (all anonymous), of the mapping named [heap].
+heap_kb() {
+  awk '/^[0-9a-f]+-[0-9a-f]+ / {heap = ($NF == "[heap]")} heap && $1 == "Private_Dirty:" {kb += $2}
+    END {print kb + 0}' "/proc/$1/smaps"
+}
 threads() { ls "/proc/$1/task" | wc -l; }
+thread_names() { cat /proc/"$1"/task/*/comm | sort | uniq -c | awk '{printf "%s%s%s", sep, $2, ($1 > 1 ? " ×" $1 : ""); sep = ", "}'; }
 alive() { kill -0 "$1" 2>/dev/null || { echo "$2 ended during the measurement" >&2; exit 1; }; }
 # Seconds from the start of each second to the first drawing of its text, for the seconds drawn
 # between two instants; a text drawn only in a later second counts that whole delay.
@@ -73,6 +87,9 @@ draw_delays() {  # drawn-file from to
 declare -A figure  # name.key -> one value per stretch, space-separated
 add() { figure[$1]="${figure[$1]:-} $2"; }
 loadavg() { cut -d' ' -f1 /proc/loadavg; }
+
+declare -A named_threads  # name -> the threads' names after start-up, then at the end
+for name in clock floor; do named_threads[$name]=$(thread_names "${!name}"); done
 
 for stretch in $(seq "$stretches"); do
   declare -A before=()
@@ -97,6 +114,9 @@ for stretch in $(seq "$stretches"); do
     dirty=$(memory_kb "$pid" Private_Dirty)
     add "$name.private" "$((clean + dirty))"
     add "$name.dirty" "$dirty"
+    heap=$(heap_kb "$pid")
+    add "$name.heap" "$heap"
+    add "$name.anonymous" "$(($(memory_kb "$pid" Anonymous) - heap))"
     add "$name.threads" "$(threads "$pid")"
   done
   for name in clock floor; do
@@ -107,6 +127,8 @@ for stretch in $(seq "$stretches"); do
     'BEGIN {split(b, x, " "); split(a, y, " "); busy = y[1] - x[1]; idle = y[2] - x[2]; printf "%.0f", 100 * busy / (busy + idle)}')"
   add machine.load "$(loadavg)"
 done
+
+for name in clock floor; do named_threads[$name]+=" | $(thread_names "${!name}")"; done
 
 # System calls in one more stretch, all threads, each program traced by its own strace (the
 # tracing slows the traced programs, so this stretch counts nothing else).
@@ -145,7 +167,9 @@ delay_summary() {  # name
     "$(maximum <"$file" | awk '{print $1 * 1000}')" "$(wc -l <"$file")"
 }
 
-echo "Idle cost, $stretches stretches of $seconds s after start-up, one virtual display; medians"
+session=${TOCKWELL_BARE_SESSION:+the bare test session (no window manager, the bridge off)}
+echo "Idle cost, $stretches stretches of $seconds s after start-up, one virtual display;" \
+  "${session:-as on a desktop (mutter, xsettingsd, the accessibility bridge, notifications)}; medians"
 echo "machine: $(nproc) cores; busy $(tr ' ' '/' <<<"${figure[machine.busy]# }") % of the time," \
   "load average $(tr ' ' '/' <<<"${figure[machine.load]# }") in the stretches"
 printf '%-42s %11s %8s %8s %9s %9s\n' "" "MFCTockwell" "xclock" "floor" "÷ floor" "÷ xclock"
@@ -156,7 +180,10 @@ row "system calls a second (strace -c -f)" syscalls
 row "Rss MB" rss mb
 row "private MB (Private_Clean+Private_Dirty)" private mb
 row "  Private_Dirty MB" dirty mb
+row "    of it the heap MB" heap mb
+row "    other anonymous MB (libraries, stacks)" anonymous mb
 row "threads" threads
+echo "threads after start-up | at the end: clock ${named_threads[clock]}; floor ${named_threads[floor]}"
 echo "CPU s a minute (schedstat) in each stretch: clock${figure[clock.run]}; xclock${figure[reference.run]}; floor${figure[floor.run]}"
 echo "second's start to its text drawn: clock $(delay_summary clock); floor $(delay_summary floor)"
 echo "system calls of the clock in the traced stretch, most frequent first:"

@@ -53,37 +53,6 @@ class AlarmStepSink final : public ClockTickSink {
   TimePoint run_;
 };
 
-std::u16string LoadFailedMessage(const std::string& reason) {
-  return FormatText(Tr(u"The settings could not be read: %s.\nThe clock runs on its defaults and "
-                       "saves only what you change in Settings."),
-                    {reason});
-}
-
-std::u16string SaveFailedMessage(const std::string& reason) {
-  return FormatText(Tr(u"The settings could not be saved: %s."), {reason});
-}
-
-std::u16string UnkeptOnDefaultsMessage(const std::string& reason) {
-  return FormatText(Tr(u"Your settings cannot be kept: %s.\nThe clock runs on its defaults, and "
-                       "what you change in Settings is lost when it closes."),
-                    {reason});
-}
-
-std::u16string UnkeptChangesMessage(const std::string& reason) {
-  return FormatText(
-      Tr(u"Your settings cannot be kept: %s.\nWhat you change in Settings is lost when the clock "
-         "closes."),
-      {reason});
-}
-
-std::u16string DamagedSettingsMessage(const std::u16string& kept_as) {
-  // TRANSLATORS: %s is the path of the damaged file, kept beside the new one.
-  return FormatText(Tr(u"The settings file was damaged and could not be read; it was kept as "
-                       "%s.\nThe clock starts on its defaults, so the alarm is off until you set "
-                       "it again in Settings."),
-                    {kept_as});
-}
-
 std::u16string NoWeekdayMessage() {
   return Tr(
       u"The alarm is on, but no weekday is ticked: it will not ring until you tick a day in "
@@ -127,6 +96,7 @@ AlarmClock::AlarmClock(ClockServices services, ClockView& view)
       wake_(services_.open_wake_timer ? services_.open_wake_timer() : nullptr,
             services_.open_awake_hold ? services_.open_awake_hold() : nullptr, kWakeLead),
       loudness_(services_.open_output_loudness ? services_.open_output_loudness() : nullptr),
+      keeper_(services_.store, services_.calendar, services_.pause),
       menu_(*this, services_.open_login_start ? services_.open_login_start() : nullptr),
       ring_(*this) {}
 
@@ -138,46 +108,8 @@ AlarmClock::~AlarmClock() {
   }
 }
 
-StoreOutcome AlarmClock::LoadSettingsAndOptions() {
-  // Another instance saving holds the file for a moment; a start must not take that for a
-  // missing file and later save the defaults over the user's settings.
-  StoreOutcome loaded;
-  for (int attempt = 1; attempt <= kStoreAttempts; ++attempt) {
-    const AlarmSettings before = settings_;
-    loaded = LoadSettings(services_.store, services_.calendar, settings_);
-    if (loaded.ok) {
-      // Found stays the settings' own: options that fail after them leave the settings read.
-      const bool found = loaded.found;
-      loaded = LoadOptions(services_.store, options_);
-      options_found_ = loaded.ok && loaded.found;
-      loaded.found = found;
-    }
-    if (loaded.ok || attempt == kStoreAttempts) {
-      break;
-    }
-    settings_ = before;
-    services_.pause(kStoreRetryPauseMs);
-  }
-  return loaded;
-}
-
 void AlarmClock::Initialise() {
-  const StoreOutcome loaded = LoadSettingsAndOptions();
-  loaded_ = loaded.ok;
-  if (!loaded.ok && !loaded.busy) {
-    unkept_settings_ =
-        loaded.found ? UnkeptChangesMessage(loaded.reason) : UnkeptOnDefaultsMessage(loaded.reason);
-  } else if (loaded.ok) {
-    unseen_damage_ = UnseenSettingsDamage(services_.store);
-    // Asked now, not at the close: the user must learn it before changing anything. A store held
-    // for the moment may be free by then.
-    if (const StoreOutcome writable = CanSaveSettings(services_.store);
-        !writable.ok && !writable.busy) {
-      loaded_ = false;
-      unkept_settings_ = loaded.found ? UnkeptChangesMessage(writable.reason)
-                                      : UnkeptOnDefaultsMessage(writable.reason);
-    }
-  }
+  const std::optional<std::u16string> busy = keeper_.Load(settings_, options_);
   RememberAlarmTimeOfDay();
   ring_.SetVolumeCurve(options_.fade_seconds, options_.volume_percent / 100.0);
   ring_.Open(services_.open_sound());
@@ -185,13 +117,13 @@ void AlarmClock::Initialise() {
   // The menu as the front end draws it from now on: nothing to tell of it yet.
   menu_.FollowChanges();
   TakeUpTheStart();
-  if (!unseen_damage_.empty() && services_.started_for &&
+  if (!keeper_.unseen_damage().empty() && services_.started_for &&
       services_.started_for->ring == SystemStart::Ring::kAlarm) {
     lost_settings_ring_ = services_.started_for->ring_at;
   }
   FollowMenuAndNextRing();
-  if (!loaded.ok && loaded.busy) {
-    ShowErrorBox(LoadFailedMessage(loaded.reason));
+  if (busy) {
+    ShowErrorBox(*busy);
   }
 }
 
@@ -249,17 +181,19 @@ bool AlarmClock::Tick() {
 }
 
 void AlarmClock::TellWhatTheStartFound() {
-  if (!unseen_damage_.empty()) {
-    ShowErrorBox(DamagedSettingsMessage(unseen_damage_));
+  if (!keeper_.unseen_damage().empty()) {
+    ShowErrorBox(keeper_.DamageNotice());
     // A box that the session's end closed was not read: the next clock tells it again.
     if (session_ending_ || !running_) {
       return;
     }
-    MarkSettingsDamageSeen(services_.store);
-    unseen_damage_.clear();
+    keeper_.MarkDamageSeen();
   }
-  if (!unkept_settings_.empty() && !session_ending_ && running_) {
-    ShowErrorBox(std::exchange(unkept_settings_, {}));
+  if (session_ending_ || !running_) {
+    return;
+  }
+  if (const std::optional<std::u16string> unkept = keeper_.TakeUnkeptNotice()) {
+    ShowErrorBox(*unkept);
   }
   if (AlarmCanNeverRing(settings_) && !session_ending_ && running_) {
     InBox([this] { view_.ShowWarning(NoWeekdayMessage()); });
@@ -283,7 +217,7 @@ bool AlarmClock::RingTheStartOfLostSettings(TimePoint instant) {
 }
 
 void AlarmClock::FollowWakeRequests(TimePoint instant, const AlarmSchedule& schedule) {
-  if (unseen_damage_.empty()) {
+  if (keeper_.unseen_damage().empty()) {
     wake_.Follow(NextSystemStart(schedule), instant);
   }
   if (std::optional<std::u16string> refusal = wake_.Tick(instant)) {
@@ -513,11 +447,11 @@ void AlarmClock::SkipNextAlarm(bool skip) {
 }
 
 void AlarmClock::ChangeOptions(const AlarmOptions& changed) {
-  options_changed_ |= OptionFields::Changed(options_, changed);
+  keeper_.Changing(options_, changed);
   options_ = changed;
   ring_.SetVolumeCurve(options_.fade_seconds, options_.volume_percent / 100.0);
   // Settings lost to damage unseen leave the user's last request as it stands.
-  if (unseen_damage_.empty()) {
+  if (keeper_.unseen_damage().empty()) {
     wake_.Follow(NextSystemStart(), WholeSeconds(services_.wall_clock()));
   }
   FollowMenuAndNextRing();
@@ -616,9 +550,7 @@ std::chrono::milliseconds AlarmClock::NextTickDelay() const {
 }
 
 void AlarmClock::AcceptSettings(const AlarmSettings& edited) {
-  if (!loaded_) {
-    changed_ |= SettingsFields::Changed(settings_, edited, services_.calendar);
-  }
+  keeper_.Changing(settings_, edited);
   const bool switched_on = settings_.alarm_on != 1 && edited.alarm_on == 1;
   const bool could_ring = !AlarmCanNeverRing(settings_);
   settings_ = edited;
@@ -702,7 +634,7 @@ void AlarmClock::Close() {
   // A clock closed before its first tick has not asked yet; a pending snooze is a ring too.
   // Settings lost to damage unseen leave the user's last request as it stands.
   const std::optional<SystemStart> next_ring = NextSystemStart();
-  const bool follows = unseen_damage_.empty();
+  const bool follows = keeper_.unseen_damage().empty();
   if (follows) {
     wake_.Follow(next_ring, WholeSeconds(services_.wall_clock()));
   }
@@ -729,26 +661,8 @@ void AlarmClock::ShowCloseFailure(const std::u16string& message) {
 
 void AlarmClock::SaveOnClose() {
   FollowTimeZone(WholeSeconds(services_.wall_clock()));
-  const SettingsFields fields = loaded_ ? SettingsFields::All() : changed_;
-  // Options that nobody chose stay out of a file that has none, which reads as their defaults.
-  OptionFields option_fields = options_changed_;
-  if (loaded_ && (options_found_ || options_changed_.Any())) {
-    option_fields = OptionFields::All();
-  }
-  StoreOutcome saved;
-  for (int attempt = 1; attempt <= kStoreAttempts; ++attempt) {
-    saved = SaveSettings(services_.store, services_.calendar, settings_, fields);
-    // In their own key, after the settings: never where the settings could not be saved.
-    if (saved.ok) {
-      saved = SaveOptions(services_.store, options_, option_fields);
-    }
-    if (saved.ok || attempt == kStoreAttempts) {
-      break;
-    }
-    services_.pause(kStoreRetryPauseMs);
-  }
-  if (!saved.ok) {
-    ShowCloseFailure(SaveFailedMessage(saved.reason));
+  if (const std::optional<std::u16string> failure = keeper_.Save(settings_, options_)) {
+    ShowCloseFailure(*failure);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "clock/clock_view.h"
 #include "clock/output_loudness.h"
 #include "clock/ring_listener.h"
+#include "clock/settings_keeper.h"
 #include "clock/wake_requests.h"
 #include "clock/window_menu.h"
 #include "core/alarm_options.h"
@@ -101,8 +102,6 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   static constexpr std::chrono::seconds kLateAlarmLimit{600};
   // The computer is asked to wake this long before the ring.
   static constexpr std::chrono::seconds kWakeLead{60};
-  static constexpr int kStoreAttempts = 3;
-  static constexpr std::uint32_t kStoreRetryPauseMs = 250;
 
   bool running() const { return running_; }
   const AlarmSettings& settings() const { return settings_; }
@@ -123,8 +122,6 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   void SkipNextAlarm(bool skip) override;
   void ShowMessage(const std::u16string& message) override;
 
-  // The settings, then the options, each pass tried again briefly while the store is busy.
-  StoreOutcome LoadSettingsAndOptions();
   // Takes over changed options: what the close saves, the ring's loudness, the requests, the menu
   // and the tooltip.
   void ChangeOptions(const AlarmOptions& changed);
@@ -195,26 +192,14 @@ class AlarmClock final : private ClockTickSink, private RingListener, private Wi
   std::unique_ptr<OutputLoudness> loudness_;
   // Raised for the ring that sounds now, and owed its restore.
   bool loudness_raised_ = false;
+  SettingsKeeper keeper_;
   WindowMenu menu_;
   bool running_ = false;
   // The alarm's local time of day as the user set it; a zone change keeps it, not the instant.
   LocalTimeFields alarm_time_of_day_;
   // The wall clock's second of the current (or last) run.
   std::optional<TimePoint> last_seen_second_;
-  // Set when the stored settings could not be read: the close then saves only what the user
-  // changed, never the defaults over the user's file.
-  bool loaded_ = true;
-  SettingsFields changed_;
-  // The options' key was there at the start; the options that changed since.
-  bool options_found_ = false;
-  OptionFields options_changed_;
-  // Why a save would not land, told at the first tick; empty when it would.
-  std::u16string unkept_settings_;
   bool start_told_ = false;
-  // Where damaged settings were kept, until the user has closed the box that says so. Until then
-  // the system's start request that the user's last clock left, which holds their alarm, is
-  // neither replaced nor withdrawn.
-  std::u16string unseen_damage_;
   std::optional<TimePoint> lost_settings_ring_;
   bool session_ending_ = false;
   bool box_open_ = false;

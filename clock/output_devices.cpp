@@ -54,7 +54,7 @@ class PlayerSound final : public AlarmSound {
   PlayerSound& operator=(const PlayerSound&) = delete;
 
   bool Start(const std::u16string& path) override { return player_.Start(path); }
-  void SetVolume(double) override {}
+  void SetVolume(double level) override { player_.SetVolume(level); }
   void Stop() override { player_.Stop(); }
   SoundStatus Status() override { return SoundStatusOf(player_.Status()); }
 

@@ -1,6 +1,8 @@
 # The Debian package, made by CPack from the same install rules as `cmake --install`, so that it
 # states the project's one version and holds exactly what an install puts in place. Its
-# dependencies come from dpkg-shlibdeps over the program, as a distribution's build would.
+# dependencies come from dpkg-shlibdeps over the program, as a distribution's build would, and
+# for the libraries it loads only when needed (dlopen, which dpkg-shlibdeps cannot see) from the
+# list below.
 #   cpack --config <build>/CPackConfig.cmake -G DEB    (scripts/package.sh)
 set(TOCKWELL_MAINTAINER "Quillon <tockwell@quillon.org>")
 set(package_doc share/doc/tockwell)
@@ -48,6 +50,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The sound library at the first alarm, PulseAudio's client at the first ring raised.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, libpulse0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher, speech-dispatcher-espeak-ng")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

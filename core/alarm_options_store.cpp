@@ -104,10 +104,7 @@ StoreOutcome LoadOptions(SettingsStore& store, AlarmOptions& options) {
   AlarmOptions loaded;
   StoreOutcome outcome;
   if (!key) {
-    outcome.found = false;
-    outcome.reason = store.FailureReason();
-    outcome.ok = outcome.reason.empty();
-    outcome.busy = !outcome.ok && store.FailedBusy();
+    outcome = StoreOutcome::OfKeyNotOpened(store);
   } else {
     for (const OptionValue& value : kOptionValues) {
       if (const std::optional<std::uint32_t> stored = QueryDword(*key, value.name)) {

@@ -265,16 +265,19 @@ StoreOutcome EnsureStoredDefaults(SettingsStore& store) {
   return {};
 }
 
+StoreOutcome StoreOutcome::OfKeyNotOpened(const SettingsStore& store) {
+  StoreOutcome outcome;
+  outcome.found = false;
+  outcome.reason = store.FailureReason();
+  outcome.ok = outcome.reason.empty();
+  outcome.busy = !outcome.ok && store.FailedBusy();
+  return outcome;
+}
+
 StoreOutcome LoadSettings(SettingsStore& store, const LocalCalendar& calendar,
                           AlarmSettings& settings) {
   std::unique_ptr<StoreKey> key = store.Open(layout::kKeyPath, StoreMode::Read);
-  StoreOutcome outcome;
-  if (!key) {
-    outcome.found = false;
-    outcome.reason = store.FailureReason();
-    outcome.ok = outcome.reason.empty();
-    outcome.busy = !outcome.ok && store.FailedBusy();
-  }
+  const StoreOutcome outcome = key ? StoreOutcome{} : StoreOutcome::OfKeyNotOpened(store);
 
   settings.sound_file =
       key ? DecodeRegistryString(QueryWhole(*key, layout::kSoundFile).data) : std::u16string{};

@@ -52,6 +52,9 @@ struct StoreOutcome {
   bool busy = false;
   // A load found the settings' key: not so at a first start, nor in a store that holds none.
   bool found = true;
+
+  // A load whose key did not open: a missing key is no failure, any other reason is.
+  static StoreOutcome OfKeyNotOpened(const SettingsStore& store);
 };
 
 // Creates the settings key with its fourteen defaults when the key does not exist; fails when it

@@ -10,6 +10,7 @@
 #include "outputs/bounded_thread.h"
 #include "outputs/player_requests.h"
 #include "outputs/request_loop.h"
+#include "outputs/ring_volume.h"
 
 namespace tockwell {
 namespace {
@@ -19,15 +20,16 @@ constexpr std::chrono::milliseconds kShutdownWait{1000};
 
 }  // namespace
 
-// The player's parts. The requests are shared with the player's thread, which Shutdown may
-// leave behind stuck in the sound library: that thread holds its share of the requests and its
-// own copy of the file opener, owns all else it touches (request_loop.h) but SDL, which stays
+// The player's parts. The requests and the volume are shared with the player's thread, which
+// Shutdown may leave behind stuck in the sound library: that thread holds its share of both and
+// its own copy of the file opener, owns all else it touches (request_loop.h) but SDL, which stays
 // loaded, and so never reaches the player.
 struct AlarmPlayer::Shared {
   explicit Shared(SoundFileOpener opener) : open_file(std::move(opener)) {}
 
   const SoundFileOpener open_file;
   const std::shared_ptr<PlayerRequests> requests = std::make_shared<PlayerRequests>();
+  const std::shared_ptr<RingVolume> volume = std::make_shared<RingVolume>();
   // Start and Shutdown, from whichever threads, agree on whether the thread runs.
   std::mutex thread_lock;
   BoundedThread thread;
@@ -59,15 +61,20 @@ bool AlarmPlayer::Start(const std::u16string& path) {
   // Without a thread, the request stays queued, and the caller hears of no device at its
   // deadline; the next start tries again.
   if (!shared.thread.started()) {
-    shared.thread.Start([requests = shared.requests, open_file = shared.open_file] {
-      RequestLoop(requests, open_file).Run();
-    });
+    shared.thread.Start(
+        [requests = shared.requests, volume = shared.volume, open_file = shared.open_file] {
+          RequestLoop(requests, volume, open_file).Run();
+        });
   }
   return true;
 }
 
 PlayerStatus AlarmPlayer::Status() const {
   return shared_->requests->Status(std::chrono::steady_clock::now());
+}
+
+void AlarmPlayer::SetVolume(double level) noexcept {
+  shared_->volume->Set(level);
 }
 
 void AlarmPlayer::Stop() {

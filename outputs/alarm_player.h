@@ -51,6 +51,12 @@ class AlarmPlayer {
   // A stream lost while ringing (the sound server restarted, the device gone) is opened again;
   // until it is, this says kStarting, and kNoDevice once that has failed for two seconds.
   PlayerStatus Status() const;
+  // The ringing sound's gain, 0 (silent) to 1 (the sound's own level, the level until one is
+  // set), linear in amplitude; clamped to that. The sound moves there from the gain it has in a
+  // straight line over one second. It holds for the sound that rings now, for a stream opened again
+  // after a lost one (which goes on at the gain reached, not from quiet), and for every later
+  // Start, which begins at the level last set. From any thread; returns at once.
+  void SetVolume(double level) noexcept;
   // Ends the playback; harmless when nothing plays.
   void Stop();
   // Stops and ends the player's thread, waiting for it only briefly: a thread stuck in a sound

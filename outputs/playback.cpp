@@ -56,6 +56,13 @@ void CloseAudioDevice(const MixerLibrary& library) {
   library.CloseAudio();
 }
 
+// The mixer keeps its post-mix hook through a close and calls it from the next opening's first
+// buffer on: left in place, the hook would reach a playback that is gone, or one that is still
+// setting up its gain for the new device.
+void RemovePostMix(const MixerLibrary& library) {
+  library.SetPostMix(nullptr, nullptr);
+}
+
 }  // namespace
 
 bool Playback::OpenDevice() {
@@ -77,8 +84,19 @@ bool Playback::OpenDevice() {
   }
   device_ = MixerSetUp(library, &CloseAudioDevice);
   library->AllocateChannels(kMixerChannels);
+  int frequency = 0;
+  Uint16 format = 0;
+  int channels = 0;
+  // Mix_OpenAudio lets SDL change the rate and the channels, never the format: the mixer
+  // converts every sound to the 16-bit samples asked for, and mixes in those.
+  if (library->QuerySpec(&frequency, &format, &channels) != 0 && format == AUDIO_S16SYS) {
+    gain_.SetDevice(frequency, channels);
+  } else {
+    gain_.SetDevice(0, 0);
+  }
   MarkMixed();
   library->SetPostMix(&Playback::OnMixed, this);
+  post_mix_ = MixerSetUp(library, &RemovePostMix);
   return true;
 }
 
@@ -155,14 +173,18 @@ bool Playback::Lost() const {
 
 void Playback::Close() {
   const std::lock_guard lock(LibraryLock());
+  post_mix_.Reset();
   music_.reset();
   tone_.reset();
   device_.Reset();
   audio_system_.Reset();
 }
 
-void Playback::OnMixed(void* playback, Uint8*, int) {
-  static_cast<Playback*>(playback)->MarkMixed();
+void Playback::OnMixed(void* playback, Uint8* samples, int bytes) {
+  auto& self = *static_cast<Playback*>(playback);
+  self.gain_.Apply(self.volume_.Get(), reinterpret_cast<std::int16_t*>(samples),
+                   static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+  self.MarkMixed();
 }
 
 void Playback::MarkMixed() {

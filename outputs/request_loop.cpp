@@ -14,8 +14,12 @@ constexpr std::chrono::steady_clock::duration kRestartRetryPeriod = 1s;
 
 }  // namespace
 
-RequestLoop::RequestLoop(std::shared_ptr<PlayerRequests> requests, SoundFileOpener open_file)
-    : requests_(std::move(requests)), file_check_(std::move(open_file)) {}
+RequestLoop::RequestLoop(std::shared_ptr<PlayerRequests> requests,
+                         std::shared_ptr<const RingVolume> volume, SoundFileOpener open_file)
+    : requests_(std::move(requests)),
+      volume_(std::move(volume)),
+      file_check_(std::move(open_file)),
+      playback_(*volume_) {}
 
 void RequestLoop::Run() {
   for (;;) {
@@ -27,6 +31,7 @@ void RequestLoop::Run() {
       heard_ = false;
       reached_ = PlayerStage::kIdle;
       playback_.Close();
+      playback_.StartAtLevelAsked();
       if (served_.quit) {
         return;
       }

@@ -6,6 +6,7 @@
 #include "outputs/alarm_player.h"
 #include "outputs/playback.h"
 #include "outputs/player_requests.h"
+#include "outputs/ring_volume.h"
 #include "outputs/sound_file_check.h"
 
 namespace tockwell {
@@ -13,10 +14,12 @@ namespace tockwell {
 // The player's thread: serves the latest request, and keeps a sound that was heard ringing
 // through a lost stream (opened again at once, then once a second) until the request ends.
 // Built and run on that thread, which owns the playback and the file check; only the requests
-// are shared with the caller.
+// and the volume are shared with the caller. A new request's sound starts at the volume asked;
+// one opened again after a lost stream goes on at the gain it had reached.
 class RequestLoop {
  public:
-  RequestLoop(std::shared_ptr<PlayerRequests> requests, SoundFileOpener open_file);
+  RequestLoop(std::shared_ptr<PlayerRequests> requests, std::shared_ptr<const RingVolume> volume,
+              SoundFileOpener open_file);
   RequestLoop(const RequestLoop&) = delete;
   RequestLoop& operator=(const RequestLoop&) = delete;
 
@@ -32,6 +35,7 @@ class RequestLoop {
   PlayerStage TryOpen(Clock::time_point give_up);
 
   const std::shared_ptr<PlayerRequests> requests_;
+  const std::shared_ptr<const RingVolume> volume_;
   SoundFileCheck file_check_;
   Playback playback_;
   PlayerRequests::Request served_;

@@ -1,6 +1,7 @@
 #include "outputs/voice_announcer.h"
 
 #include <libspeechd.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -75,14 +76,19 @@ struct VoicesFree {
 // The languages of the output module's voices, as the service names them ("de", "en-us"), each
 // once: espeak-ng lists some thirteen thousand voices in about a hundred languages.
 std::vector<std::string> OfferedLanguages(SPDConnection* connection) {
-  const std::unique_ptr<SPDVoice*, VoicesFree> voices(
-      MarkedCall([connection] { return spd_list_synthesis_voices(connection); }));
   std::set<std::string> languages;
-  for (SPDVoice** voice = voices.get(); voice != nullptr && *voice != nullptr; ++voice) {
-    if ((*voice)->language != nullptr) {
-      languages.emplace((*voice)->language);
+  {
+    const std::unique_ptr<SPDVoice*, VoicesFree> voices(
+        MarkedCall([connection] { return spd_list_synthesis_voices(connection); }));
+    for (SPDVoice** voice = voices.get(); voice != nullptr && *voice != nullptr; ++voice) {
+      if ((*voice)->language != nullptr) {
+        languages.emplace((*voice)->language);
+      }
     }
   }
+  // The list and the service's answer took over a megabyte, which malloc would otherwise keep
+  // for as long as the clock runs, all but a few pages unused.
+  malloc_trim(0);
   return {languages.begin(), languages.end()};
 }
 

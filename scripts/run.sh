@@ -12,7 +12,9 @@ else
   scripts/deps.sh build run demo
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWELL_WERROR=OFF >/dev/null
-cmake --build "$build" --target MFCTockwell -j "$(nproc)"
+# The catalogs too: the program finds them in share/locale beside its bin folder, as an installed
+# one does (build/release/share/locale for build/release/app), and speaks English without them.
+cmake --build "$build" --target MFCTockwell tockwell_catalogs -j "$(nproc)"
 program=$PWD/$build/app/MFCTockwell
 
 if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
@@ -21,8 +23,11 @@ fi
 
 screenshot=$PWD/$build/tockwell-window.png
 echo "No display: starting the clock on a virtual display for a few seconds."
-export TOCKWELL_PROGRAM=$program TOCKWELL_SCREENSHOT=$screenshot
-tests/support/session.sh bash -c '
+# The session's English is for the tests: the clock speaks the user's language, in the
+# machine's fonts, as on a desktop.
+export TOCKWELL_PROGRAM=$program TOCKWELL_SCREENSHOT=$screenshot TOCKWELL_LANGUAGE=${LANGUAGE:-}
+tests/support/session.sh --machine-fonts bash -c '
+  if [[ -n $TOCKWELL_LANGUAGE ]]; then export LANGUAGE=$TOCKWELL_LANGUAGE; else unset LANGUAGE; fi
   "$TOCKWELL_PROGRAM" &
   clock=$!
   window=""

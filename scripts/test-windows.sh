@@ -44,6 +44,7 @@ stop_wine
 # process, and a second --init starts a second service manager beside the first, whose service
 # starts (the Task Scheduler's too) then time out or find the service database locked.
 "$wine" wineboot >/dev/null 2>&1
+tests/windows/prefix_fonts.sh "$WINEPREFIX"
 # Without a window manager, Wine waits up to two seconds for one at every window that closes;
 # unmanaged windows close at once.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1

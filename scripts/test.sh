@@ -9,6 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh build test package windows
+# Before the builds: a file that clang-format would change fails the run at once, by its name.
+scripts/check-format.sh
 
 export TOCKWELL_JOBS=${TOCKWELL_JOBS:-$(nproc)}
 # libspeechd reads the speech service's list of voices with strstr over the rest of the reply;

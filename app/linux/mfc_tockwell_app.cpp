@@ -1,12 +1,20 @@
 #include "app/linux/mfc_tockwell_app.h"
 
+#include <locale.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <utility>
 
+#ifdef __WXGTK__
+#include <glib.h>
+#endif
+
+#include <glib.h>
 #include <wx/log.h>
 #include <wx/uilocale.h>
+#include <wx/wxcrt.h>
 
 #include "app/linux/single_instance_dbus.h"
 #include "app/linux/termination_signals.h"
@@ -22,6 +30,23 @@
 
 namespace tockwell {
 namespace {
+
+// The one name by which a desktop knows the clock: its menu entry (.desktop file), its icon,
+// its metainfo, its name on the session bus and its windows.
+constexpr const char* kApplicationId = "org.quillon.Tockwell";
+
+// The user's locale, as GTK programs take it (wxWidgets keeps GTK from setting it), so that the
+// toolkit's own parts, such as the file picker's places, columns and dates, follow the user's
+// language. Numbers are parsed and printed as in C whatever the locale. The clock's own times
+// are its own digits, and the time picker takes its format from wxWidgets' C locale, not from
+// LC_TIME.
+void TakeUserLocale() {
+  wxSetlocale(LC_ALL, "");
+  wxSetlocale(LC_NUMERIC, "C");
+}
+
+// Long enough for the window's first picture, on a loaded machine too.
+constexpr guint kStartUpOverMs = 2000;
 
 // A failed toolkit check is a bug to report on stderr, not a box that a user cannot answer.
 void PrintAssertion(const wxString& file, int line, const wxString& function,
@@ -46,7 +71,14 @@ CMFCTockwellApp::CMFCTockwellApp(ProgramArguments arguments)
   // stack: a tenth of a second before the window shows and 11 MB of private memory for as long
   // as the clock runs. Read when the toolkit starts, after this; a user's own choice stands.
   ::setenv("GDK_GL", "disable", 0);
+  // The desktop finds a window's menu entry and icon by the application id: GTK gives GLib's
+  // program name as the Wayland app_id and the X11 instance (the class is set in OnInit). Set
+  // before the toolkit starts, which would take the name from argv[0].
+  g_set_prgname(kApplicationId);
+  g_set_application_name(kApplicationName);
 #endif
+  // Before the toolkit starts, and before any thread that could read the locale.
+  TakeUserLocale();
   // Before the toolkit starts and takes it.
   launch_token_ = TakeLaunchToken();
   Bind(wxEVT_QUERY_END_SESSION, &CMFCTockwellApp::OnEndSession, this);
@@ -55,6 +87,9 @@ CMFCTockwellApp::CMFCTockwellApp(ProgramArguments arguments)
 
 bool CMFCTockwellApp::OnInit() {
   SetAppName(kApplicationName);
+  // wxGTK gives each window it makes the display name as its X11 class (gdk_set_program_class).
+  // Nothing the clock shows carries that name: its boxes have a caption of their own.
+  SetAppDisplayName(kApplicationId);
   delete wxLog::SetActiveTarget(new wxLogStderr);
   wxSetAssertHandler(PrintAssertion);
   dialogs_.Register();
@@ -67,6 +102,9 @@ int CMFCTockwellApp::OnRun() {
     // fontconfig's that reads the environment while GTK sets up the process's environment and
     // locale can crash it, so neither may change from here on. The fonts are read and the bus
     // answers while the theme is read.
+    // GLib keeps a finished task's thread for 15 s in case another task comes; the bus is
+    // connected on one at the start, and nothing else here runs tasks while the clock waits.
+    g_thread_pool_set_max_unused_threads(0);
     StartReadingFonts();
     ClaimSingleInstance();
     LoadDesktopTheme();
@@ -91,10 +129,15 @@ int CMFCTockwellApp::OnRun() {
                                          .open_wake_timer = OpenSystemWakeTimer,
                                          .open_awake_hold = OpenSystemAwakeHold,
                                          .open_login_start = OpenSystemLoginStart,
+                                         .open_output_loudness = OpenSystemOutputLoudness,
                                          .process_started = ProcessStartInstant(),
                                          .started_for = arguments_.started_for});
     main_window_ = &window;
     SetTopWindow(&window);
+    // The start frees most of what it takes (the fonts' lookups, the theme, the first picture),
+    // and malloc keeps the freed pages in the heap unless told: 0.4 MB of it.
+    g_timeout_add_once(
+        kStartUpOverMs, [](gpointer) { malloc_trim(0); }, nullptr);
     window.ShowModal();
     main_window_ = nullptr;
     SetTopWindow(nullptr);

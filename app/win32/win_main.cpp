@@ -126,6 +126,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                 .open_wake_timer = tockwell::OpenSystemWakeTimer,
                                 .open_awake_hold = tockwell::OpenSystemAwakeHold,
                                 .open_login_start = tockwell::OpenSystemLoginStart,
+                                .open_output_loudness = tockwell::OpenSystemOutputLoudness,
                                 .process_started = tockwell::ProcessStartInstant(),
                                 .started_for = arguments.started_for});
     window.DoModal();

@@ -227,7 +227,7 @@ std::string AutostartLoginStart::EntryText(Start start) const {
          "Type=Application\n"
          "Name=Tockwell\n" +
          Comments() + "Exec=" + ExecArgument(program_.string()) + "\n" +
-         "Icon=tockwell\n"
+         "Icon=org.quillon.Tockwell\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n" +
          (start == Start::kHidden ? "Hidden=true\n" : "");

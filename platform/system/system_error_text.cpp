@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "core/text.h"
 #include "core/text_format.h"
+#include "core/tockwell_error.h"
 #include "core/translation.h"
 
 namespace tockwell {
@@ -28,6 +30,14 @@ std::u16string SystemErrorText(DWORD code) {
     words = FormatText(Tr(u"error %s"), {std::string(hex)});
   }
   return words;
+}
+
+void ThrowIfFailed(HRESULT result, const std::string& what) {
+  if (FAILED(result)) {
+    throw TockwellError(
+        static_cast<std::uint32_t>(result),
+        what + ": " + ToUtf8(SystemErrorText(static_cast<DWORD>(result))).value_or("?"));
+  }
 }
 
 }  // namespace tockwell

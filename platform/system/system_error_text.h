@@ -10,4 +10,7 @@ namespace tockwell {
 // hexadecimal when the system has none.
 std::u16string SystemErrorText(DWORD code);
 
+// Throws TockwellError with the result and "what: the system's words" when it is a failure.
+void ThrowIfFailed(HRESULT result, const std::string& what);
+
 }  // namespace tockwell

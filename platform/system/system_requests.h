@@ -4,6 +4,7 @@
 
 #include "clock/awake_hold.h"
 #include "clock/login_start.h"
+#include "clock/output_loudness.h"
 #include "clock/wake_timer.h"
 
 namespace tockwell {
@@ -13,5 +14,6 @@ namespace tockwell {
 std::unique_ptr<WakeTimer> OpenSystemWakeTimer();
 std::unique_ptr<AwakeHold> OpenSystemAwakeHold();
 std::unique_ptr<LoginStart> OpenSystemLoginStart();
+std::unique_ptr<OutputLoudness> OpenSystemOutputLoudness();
 
 }  // namespace tockwell

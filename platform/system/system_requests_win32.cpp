@@ -1,8 +1,10 @@
+#include "platform/system/endpoint_output_control.h"
 #include "platform/system/execution_state_hold.h"
 #include "platform/system/run_key_login_start.h"
 #include "platform/system/system_requests.h"
 #include "platform/system/task_scheduler.h"
 #include "platform/system/task_scheduler_wake_timer.h"
+#include "platform/system/threaded_output_loudness.h"
 
 namespace tockwell {
 
@@ -25,6 +27,10 @@ std::unique_ptr<LoginStart> OpenSystemLoginStart() {
     return nullptr;
   }
   return std::make_unique<RunKeyLoginStart>(std::move(program));
+}
+
+std::unique_ptr<OutputLoudness> OpenSystemOutputLoudness() {
+  return std::make_unique<ThreadedOutputLoudness>([] { return ConnectEndpointOutput(); });
 }
 
 }  // namespace tockwell

@@ -275,6 +275,17 @@ sleep_until() {
 
 key() { timeout 5 xdotool key --clearmodifiers "$@"; }
 
+# Opens Settings from the main window by its default button and gives the dialog the keyboard.
+open_settings() {
+  timeout 5 xdotool windowfocus "$window"
+  sleep 0.3
+  key Return  # "Settings" is the default button and has the focus
+  local dialog
+  dialog=$(wait_window Settings)
+  timeout 5 xdotool windowfocus "$dialog"
+  sleep 0.7  # keys typed before the dialog has placed its focus would go astray
+}
+
 # Closes the main window as its close box does: on Wayland the title bar is the program's own,
 # and its close button is pressed.
 close_box() {

@@ -46,13 +46,7 @@ close_alert() {
   key Return
 }
 change_the_sound_file() {
-  timeout 5 xdotool windowfocus "$window"
-  sleep 0.3
-  key Return  # "Settings" is the default button and has the focus
-  local dialog
-  dialog=$(wait_window Settings)
-  timeout 5 xdotool windowfocus "$dialog"
-  sleep 0.7  # keys typed before the dialog has placed its focus would go astray
+  open_settings
   key Tab Tab ctrl+a  # OK, Cancel, then the sound file
   timeout 5 xdotool type --delay 5 "$1"
   key Return

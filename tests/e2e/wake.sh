@@ -92,13 +92,7 @@ units=$XDG_CONFIG_HOME/systemd/user
 # Opens Settings, moves the focus that many tab stops on from OK (the alarm time is the third,
 # "Alarm On" the fourth), presses the key there, and goes back to OK.
 edit_settings() {  # tab-stops key
-  timeout 5 xdotool windowfocus "$window"
-  sleep 0.3
-  key Return  # "Settings" is the default button and has the focus
-  local dialog
-  dialog=$(wait_window Settings)
-  timeout 5 xdotool windowfocus "$dialog"
-  sleep 0.7  # keys typed before the dialog has placed its focus would go astray
+  open_settings
   local stops
   for ((stops = 0; stops < $1; ++stops)); do key Tab; done
   key "$2"

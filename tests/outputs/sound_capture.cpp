@@ -53,6 +53,16 @@ std::vector<std::string> Fields(const std::string& line) {
 
 }  // namespace
 
+Recording Recording::FromFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::int16_t> samples;
+  std::int16_t sample = 0;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
+    samples.push_back(sample);
+  }
+  return Recording(std::move(samples));
+}
+
 double Recording::Seconds() const {
   return static_cast<double>(samples_.size()) / (kRate * kChannels);
 }
@@ -123,6 +133,24 @@ double Recording::PeakDbfs() const {
                    : 20.0 * std::log10(static_cast<double>(peak) / 32768.0);
 }
 
+double Recording::Rms(double from, double to) const {
+  const auto sample_at = [this](double seconds) {
+    const auto frame = static_cast<std::size_t>(std::max(0.0, seconds) * kRate);
+    return std::min(samples_.size(), frame * kChannels);
+  };
+  const std::size_t first = sample_at(from);
+  const std::size_t end = sample_at(to);
+  if (end <= first) {
+    return 0.0;
+  }
+  double sum = 0.0;
+  for (std::size_t at = first; at < end; ++at) {
+    const double sample = samples_[at] / 32768.0;
+    sum += sample * sample;
+  }
+  return std::sqrt(sum / static_cast<double>(end - first));
+}
+
 SinkRecorder::SinkRecorder(const std::string& source, const std::filesystem::path& file,
                            const std::string& server)
     : file_(file) {
@@ -146,13 +174,7 @@ Recording SinkRecorder::Finish() {
   // Lets the last fragments through before the stream goes.
   std::this_thread::sleep_for(150ms);
   parec_->Stop(SIGINT);
-  std::ifstream in(file_, std::ios::binary);
-  std::vector<std::int16_t> samples;
-  std::int16_t sample = 0;
-  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) {
-    samples.push_back(sample);
-  }
-  return Recording(std::move(samples));
+  return Recording::FromFile(file_);
 }
 
 PrivateSink::PrivateSink() {

@@ -16,6 +16,8 @@ namespace tockwell::testing {
 class Recording {
  public:
   explicit Recording(std::vector<std::int16_t> samples) : samples_(std::move(samples)) {}
+  // Raw 16-bit stereo samples at 44.1 kHz in native order, as parec and SDL's disk driver write.
+  static Recording FromFile(const std::filesystem::path& file);
 
   double Seconds() const;
   bool IsSilent() const { return !FirstSound(); }
@@ -31,6 +33,9 @@ class Recording {
   double Pitch() const;
   // The loudest sample, in dB below full scale.
   double PeakDbfs() const;
+  // The root mean square of both channels from `from` to `to` seconds, as a fraction of full
+  // scale; 0 for a stretch the recording does not hold.
+  double Rms(double from, double to) const;
 
  private:
   std::vector<bool> LoudWindows() const;
@@ -86,6 +91,7 @@ class PrivateSoundServer {
   // Freezes the server (SIGSTOP), as a server that stops answering; Resume thaws it.
   void Freeze();
   void Resume();
+
   // The address for PULSE_SERVER.
   std::string address() const;
 

@@ -12,6 +12,7 @@
                                    spaces (a box breaks a long line where it likes)
     atspi_tree.py PID descriptions one line per object that has a description (what a reader
                                    says after its name, a tooltip's text): role|name|description
+    atspi_tree.py PID text NAME    the text that the text field NAME holds
 
 Relations are "type>target name" joined by ";"; states only those a reader announces
 (focused, selected, checked). Extents are in the program's own (logical) pixels.
@@ -106,6 +107,12 @@ def main():
             if node.description:
                 print(f"{node.getRoleName()}|{node.name}|{node.description}")
         return
+    if sys.argv[2:3] == ["text"]:
+        for node in walk(application):
+            if node.getRoleName() == "text" and node.name == sys.argv[3] and showing(node):
+                print(node.queryText().getText(0, -1))
+                return
+        sys.exit(f"no text field {sys.argv[3]!r}")
     if sys.argv[2:3] == ["press"]:
         for node in walk(application):
             if node.getRoleName() == "push button" and node.name == sys.argv[3]:

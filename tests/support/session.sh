@@ -14,9 +14,18 @@
 #   LANGUAGE=en             the program's texts, and GTK's, in English whatever the machine's
 #                           locale: the tests of exact texts are of the English ones; a test of
 #                           another language sets LANGUAGE itself
+#   FONTCONFIG_FILE         the session's own fonts: only those of the font packages that the
+#                           test command installs, with a cache of their own, so that the fonts
+#                           a machine has besides (a desktop brings thousands) change no verdict.
+#                           `session.sh --machine-fonts COMMAND` leaves the machine's fonts.
 # Tests that play into or record the shared sink take the CTest RESOURCE_LOCK
 # "tockwell_test_sink", so that two of them never hear each other.
 set -euo pipefail
+own_fonts=1
+if [[ ${1:-} == --machine-fonts ]]; then
+  own_fonts=0
+  shift
+fi
 
 runtime=$(mktemp -d /tmp/tockwell-session.XXXXXX)
 chmod 700 "$runtime"
@@ -76,6 +85,50 @@ trap 'exit 143' TERM
 
 export XDG_RUNTIME_DIR=$runtime
 export LANGUAGE=en
+
+# The fonts: links to the font files of these packages (scripts/deps.sh) in a folder of the
+# session's, and fontconfig's rules of matching from fontconfig's own package and theirs. Not the
+# machine's other rules: the user's (50-user.conf) and the administrator's (51-local.conf) may
+# name folders of fonts of their own. Debian's default hinting, which its installer chooses.
+font_packages=(fonts-liberation fonts-dejavu-core)
+fonts=$runtime/fonts
+mkdir -p "$fonts/files" "$fonts/cache"
+if ((own_fonts)); then
+  rules=(/usr/share/fontconfig/conf.avail/10-hinting-slight.conf)
+  for package in fontconfig-config "${font_packages[@]}"; do
+    files=$(dpkg-query -L "$package" 2>/dev/null) || {
+      echo "session.sh: $package is not installed (scripts/deps.sh test)" >&2
+      exit 1
+    }
+    while read -r file; do
+      case $file in
+        *.ttf | *.otf) ln -s "$file" "$fonts/files/" ;;
+        /etc/fonts/conf.d/50-user.conf | /etc/fonts/conf.d/51-local.conf) ;;
+        /etc/fonts/conf.d/*.conf) rules+=("$file") ;;
+      esac
+    done <<<"$files"
+  done
+  {
+    echo '<?xml version="1.0"?>'
+    echo '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">'
+    echo '<fontconfig>'
+    echo "  <dir>$fonts/files</dir>"
+    echo "  <cachedir>$fonts/cache</cachedir>"
+    # The aliases of fontconfig's own fonts.conf, which also names the machine's font folders.
+    for alias in mono:monospace "sans serif:sans-serif" sans:sans-serif "system ui:system-ui"; do
+      echo "  <match target=\"pattern\"><test qual=\"any\" name=\"family\"><string>${alias%%:*}</string></test>"
+      echo "    <edit name=\"family\" mode=\"assign\" binding=\"same\"><string>${alias#*:}</string></edit></match>"
+    done
+    # In the order of their numbers, as from conf.d.
+    for rule in $(printf '%s\n' "${rules[@]}" | awk -F/ '{print $NF "\t" $0}' | LC_ALL=C sort | cut -f2); do
+      echo "  <include>$rule</include>"
+    done
+    echo '</fontconfig>'
+  } >"$fonts/fonts.conf"
+  export FONTCONFIG_FILE=$fonts/fonts.conf
+  # Made once here rather than by each program of the session at its start.
+  fc-cache "$fonts/files" >/dev/null 2>&1 || { echo "session.sh: fc-cache failed" >&2; exit 1; }
+fi
 
 wait_for() {  # what, command...: retries the command for up to 10 s
   local what=$1

@@ -1,6 +1,8 @@
 // What the start takes from elsewhere than the toolkit's own way must be what that way gives.
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <locale.h>
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,23 @@ TEST(StartUpTest, AboutBoxIconsOfAnImagesSizeAreThatImage) {
   const wxBitmap between = TockwellIconOfSize(40);
   EXPECT_EQ(between.GetWidth(), 40);
   EXPECT_EQ(between.GetHeight(), 40);
+}
+
+// GTK would take the user's locale at its start; the program takes it in its place, but for
+// numbers, which it reads and writes as C does in any locale (ui.start_up.de_DE runs this in a
+// locale whose decimal point is a comma).
+TEST(StartUpTest, TheLocaleIsTheUsersButForNumbers) {
+  for (const int category : {LC_CTYPE, LC_MESSAGES, LC_TIME, LC_COLLATE}) {
+    SCOPED_TRACE(category);
+    const std::string taken = setlocale(category, nullptr);
+    const char* users = setlocale(category, "");
+    EXPECT_EQ(taken, users != nullptr ? users : "C");
+    setlocale(category, taken.c_str());
+  }
+  EXPECT_STREQ(setlocale(LC_NUMERIC, nullptr), "C");
+  char number[16];
+  std::snprintf(number, sizeof number, "%.1f", 2.5);
+  EXPECT_STREQ(number, "2.5");
 }
 
 TEST(StartUpTest, LayoutDirectionIsTheToolkitsOwnForTheLocale) {

@@ -27,8 +27,10 @@ tone() {  # file seconds: a 440 Hz tone, WAV by sox, MP3 encoded from it by lame
   fi
 }
 
-# raw recording → seconds from first to last sound, seconds of sound, gaps of 30 ms on, and the
-# pitch in Hz (the left channel's upward zero crossings over the seconds of sound)
+# raw recording → seconds from first to last sound, seconds of sound, gaps of 30 ms on, the
+# pitch in Hz (the left channel's upward zero crossings over the seconds of sound), and the
+# level of the sound (its root mean square over the 10 ms that hold sound, as a fraction of the
+# test files' own: a sine at half of full scale)
 measure() {
   # 1764 bytes are 441 stereo frames: 10 ms.
   od -An -v -t d2 -w1764 "$1" | awk '
@@ -41,16 +43,18 @@ measure() {
       last = NR
       count++
       for (i = 3; i <= NF; i += 2) if ($(i - 2) < 0 && $i >= 0) crossings++
+      for (i = 1; i <= NF; i++) squares += $i * $i
+      samples += NF
     }
     END {
-      if (first == "") print "0 0 0 0"
-      else printf "%.2f %.2f %d %d\n", (last - first + 1) / 100, count / 100, gaps, crossings / (count / 100)
+      if (first == "") print "0 0 0 0 0"
+      else printf "%.2f %.2f %d %d %.3f\n", (last - first + 1) / 100, count / 100, gaps, crossings / (count / 100), sqrt(squares / samples) / 32768 / (0.5 / sqrt(2))
     }'
 }
 
 # Rings the file while recording; sets outcome ("started", "tone" or "not started"), span, sound,
-# gaps, pitch.
-ring() {  # file ring-ms after-stop-ms
+# gaps, pitch, level.
+ring() {  # file ring-ms after-stop-ms [volume]
   local recording=$folder/heard.raw
   parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
     --device="$TOCKWELL_TEST_SINK.monitor" >"$recording" &
@@ -74,7 +78,7 @@ ring_to_disk() {  # file ring-ms after-stop-ms
   report "$folder/written.raw" written
 }
 
-play() {  # environment... -- file ring-ms after-stop-ms
+play() {  # environment... -- file ring-ms after-stop-ms [volume]
   local environment=()
   while [[ $1 != -- ]]; do
     environment+=("$1")
@@ -83,23 +87,25 @@ play() {  # environment... -- file ring-ms after-stop-ms
   shift
   # Wine names the Unix root Z:, and takes the UTF-8 of file names from the locale. Files, not
   # pipes: a Wine service that the program starts inherits them and outlives the test.
-  env LC_ALL=C.UTF-8 "${environment[@]}" "$wine" "$program" "Z:$1" "$2" "$3" \
+  local file=$1
+  shift
+  env LC_ALL=C.UTF-8 "${environment[@]}" "$wine" "$program" "Z:$file" "$@" \
     </dev/null >"$folder/said" 2>"$folder/complained" || true
   outcome=$(tr -d '\r' <"$folder/said")
 }
 
 report() {  # recording what
-  read -r span sound gaps pitch < <(measure "$1")
+  read -r span sound gaps pitch level < <(measure "$1")
   echo "$case_name: $outcome; $2 from first to last sound ${span} s, sound ${sound} s," \
-    "gaps of 30 ms or more: $gaps, pitch ${pitch} Hz"
+    "gaps of 30 ms or more: $gaps, pitch ${pitch} Hz, level $level"
   grep -a '^play_alarm:' "$folder/complained" || true
 }
 
 failures=0
-expect() {  # awk condition over span, sound, gaps and pitch, or the outcome in quotes
+expect() {  # awk condition over span, sound, gaps, pitch and level, or the outcome in quotes
   if [[ $1 == \"*\" ]]; then
     [[ \"$outcome\" == "$1" ]] && return 0
-  elif awk -v span="$span" -v sound="$sound" -v gaps="$gaps" -v pitch="$pitch" \
+  elif awk -v span="$span" -v sound="$sound" -v gaps="$gaps" -v pitch="$pitch" -v level="$level" \
     "BEGIN { exit !($1) }"; then
     return 0
   fi
@@ -160,6 +166,15 @@ case $case_name in
     expect 'sound > 0.8'
     expect 'span < 2.4'
     expect 'pitch > 700 && pitch < 1100'
+    ;;
+  fixed_level)
+    # At 30 % of the file's level throughout. Heard through Wine's sound output, measured over
+    # the 10 ms that hold sound: a buffer dropped under load leaves a few of them partly silent.
+    tone "$folder/two_seconds.wav" 2
+    ring "$folder/two_seconds.wav" 2000 0 0.3
+    expect '"started"'
+    expect 'sound > 1.0'
+    expect 'level > 0.27 && level < 0.33'
     ;;
   *)
     echo "unknown case $case_name" >&2

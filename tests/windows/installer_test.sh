@@ -34,6 +34,7 @@ trap cleanup EXIT
 # process, and a second --init starts a second service manager beside the first, whose service
 # starts (the Task Scheduler's too) then time out or find the service database locked.
 "$wine" wineboot >/dev/null 2>&1
+"$(dirname "$0")/prefix_fonts.sh" "$WINEPREFIX"
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 windows_msi="Z:${msi//\//\\}"

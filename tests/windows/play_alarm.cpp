@@ -1,10 +1,10 @@
 // Rings a sound file through AlarmPlayer for the sound tests, which record on the Linux side what
 // it played under Wine:
-//   play_alarm FILE RING_MS AFTER_STOP_MS
-// starts FILE, lets it ring RING_MS, stops it, stays AFTER_STOP_MS with the sound system up, then
-// shuts down. Prints "started" when the file rang, "tone" when the built-in tone rang in its
-// place, "not started" otherwise. Exit status 0 when either rang, 1 when nothing did, 2 for wrong
-// arguments.
+//   play_alarm FILE RING_MS AFTER_STOP_MS [VOLUME]
+// starts FILE at VOLUME (0 to 1; the file's own level without it), lets it ring RING_MS, stops
+// it, stays AFTER_STOP_MS with the sound system up, then shuts down. Prints "started" when the file
+// rang, "tone" when the built-in tone rang in its place, "not started" otherwise. Exit status 0
+// when either rang, 1 when nothing did, 2 for wrong arguments.
 #include <windows.h>
 
 #include <cstdio>
@@ -14,8 +14,8 @@
 #include "outputs/alarm_player.h"
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4) {
-    std::fputs("usage: play_alarm FILE RING_MS AFTER_STOP_MS\n", stderr);
+  if (argc != 4 && argc != 5) {
+    std::fputs("usage: play_alarm FILE RING_MS AFTER_STOP_MS [VOLUME]\n", stderr);
     return 2;
   }
   const std::u16string path(reinterpret_cast<const char16_t*>(argv[1]));
@@ -24,6 +24,9 @@ int wmain(int argc, wchar_t** argv) {
 
   tockwell::AlarmPlayer player;
   player.Init();
+  if (argc == 5) {
+    player.SetVolume(std::wcstod(argv[4], nullptr));
+  }
   bool started = player.Start(path);
   // The start goes on in the player's thread and settles within two seconds; a device that was
   // not open by then is tried again, as in the clock. Wine's first opening of its sound driver

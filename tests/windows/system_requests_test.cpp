@@ -30,18 +30,13 @@
 #include "platform/system/task_scheduler.h"
 #include "platform/system/task_scheduler_wake_timer.h"
 #include "tests/outputs/eventually.h"
+#include "tests/support/alarm_start.h"
 
 namespace tockwell {
 namespace {
 
-// A start a minute before the alarm's own ring, as the clock asks for one.
-SystemStart AlarmRingAfter(TimePoint start_at) {
-  return SystemStart{SystemStart::Ring::kAlarm, start_at + 60};
-}
-
-void ArmAlarm(WakeTimer& timer, TimePoint start_at) {
-  timer.Arm(start_at, AlarmRingAfter(start_at));
-}
+using testing::AlarmRingAfter;
+using testing::ArmAlarm;
 
 using Microsoft::WRL::ComPtr;
 

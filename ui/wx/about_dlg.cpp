@@ -8,6 +8,7 @@
 #include "core/text_format.h"
 #include "core/translation.h"
 #include "ui/wx/dialog_units.h"
+#include "ui/wx/own_button_label.h"
 #include "ui/wx/plain_text.h"
 #include "ui/wx/tockwell_version.h"
 #include "ui/wx/window_icons.h"
@@ -31,6 +32,7 @@ CAboutDlg::CAboutDlg(wxWindow* owner)
   auto* version = new PlainText(this, wxID_ANY, ToWx(version_text));
   auto* rights = new PlainText(this, wxID_ANY, ToWx(kRightsNotice));
   auto* ok = new wxButton(this, wxID_OK, ToWx(Tr(u"OK")));
+  ShowOwnLabel(ok);
   ok->SetDefault();
   ok->SetFocus();
   KeepTemplateSize(ok, Dlu(this, 50, 14));

@@ -13,8 +13,9 @@ constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
 constexpr const char* kApplicationName = "Tockwell";
-constexpr const char* kIconName = "tockwell";
-constexpr const char* kDesktopEntry = "tockwell";
+// The application id: the icon's name in the icon theme and the menu entry's without ".desktop".
+constexpr const char* kIconName = "org.quillon.Tockwell";
+constexpr const char* kDesktopEntry = "org.quillon.Tockwell";
 constexpr int kNeverExpires = 0;
 constexpr int kServerDefault = -1;
 

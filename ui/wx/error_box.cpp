@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include <wx/button.h>
 #include <wx/msgdlg.h>
 // The generic box needs the declarations of the native one first.
 #include <wx/generic/msgdlgg.h>
@@ -10,6 +11,7 @@
 #include "core/tockwell_error.h"
 #include "core/translation.h"
 #include "ui/wx/accessibility.h"
+#include "ui/wx/own_button_label.h"
 #include "ui/wx/wx_text.h"
 
 namespace tockwell {
@@ -41,13 +43,14 @@ wxString WrappedForReading(wxString text) {
 // termination request can close it like any other dialog.
 void ShowBox(const wxString& text, long icon, wxWindow* parent) {
   wxGenericMessageDialog box(parent, WrappedForReading(text), kApplicationName, wxOK | icon);
-  // The box's button takes the toolkit's stock label, which the catalogs do not reach; it is set
-  // only where the user's language words it otherwise, so that the English box stays the
-  // toolkit's own.
-  const std::u16string ok = Tr(u"&OK");
-  if (ok != u"&OK") {
-    box.SetOKLabel(ToWx(ok));
-  }
+  box.SetOKLabel(ToWx(Tr(u"&OK")));
+  // The box makes its button only as it shows.
+  box.Bind(wxEVT_INIT_DIALOG, [&box](wxInitDialogEvent& event) {
+    event.Skip();
+    if (auto* ok = dynamic_cast<wxButton*>(box.FindWindow(wxID_OK))) {
+      ShowOwnLabel(ok);
+    }
+  });
   MarkAsAlert(&box);
   box.ShowModal();
 }

@@ -16,6 +16,7 @@
 #include "ui/wx/accessibility.h"
 #include "ui/wx/dialog_units.h"
 #include "ui/wx/error_box.h"
+#include "ui/wx/own_button_label.h"
 #include "ui/wx/wx_text.h"
 
 namespace tockwell {
@@ -95,7 +96,9 @@ CSettingsDlg::CSettingsDlg(wxWindow* owner, const AlarmSettings& current,
 // Created in the tab order the user walks through.
 void CSettingsDlg::CreateControls() {
   auto* ok = new wxButton(this, wxID_OK, ToWx(Tr(u"OK")));
-  new wxButton(this, wxID_CANCEL, ToWx(Tr(u"Cancel")));
+  auto* cancel = new wxButton(this, wxID_CANCEL, ToWx(Tr(u"Cancel")));
+  ShowOwnLabel(ok);
+  ShowOwnLabel(cancel);
   sound_file_ = new wxTextCtrl(this, kSoundFileId);
   alarm_time_ = new wxTimePickerCtrl(this, kAlarmTimeId);
   alarm_on_ = NewFlagBox(this, kAlarmOnId, Tr(u"Alarm On"));

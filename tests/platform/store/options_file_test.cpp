@@ -9,6 +9,7 @@
 #include "clock/alarm_clock.h"
 #include "platform/store/sqlite_store.h"
 #include "tests/clock/fake_outputs.h"
+#include "tests/platform/store/clock_over_file.h"
 #include "tests/platform/store/raw_database.h"
 #include "tests/support/fixed_calendar.h"
 #include "tests/support/temp_config_dir.h"
@@ -50,20 +51,9 @@ TEST(OptionsInTheSettingsFile, ASessionThatChangesEveryOptionLeavesTheSettingsRo
   ASSERT_EQ(RawDatabase(file).Values().size(), 14u);
 
   {
-    SqliteStore store(DefaultRegistryPath());
-    EnsureStoredDefaults(store);  // as the program does before the window
-    auto log = std::make_shared<testing::OutputLog>();
-    testing::RecordingView view(log);
-    const auto now = std::chrono::system_clock::time_point(
-        std::chrono::seconds(*calendar.ToTimePoint({2026, 12, 14, 22, 0, 0})));
-    AlarmClock clock(
-        ClockServices{.store = store,
-                      .calendar = calendar,
-                      .open_voice = [log] { return std::make_unique<testing::FakeVoice>(log); },
-                      .open_sound = [log] { return std::make_unique<testing::FakeSound>(log); },
-                      .wall_clock = [now] { return now; },
-                      .pause = [](std::uint32_t) {}},
-        view);
+    testing::ClockOverFile running(calendar, *calendar.ToTimePoint({2026, 12, 14, 22, 0, 0}));
+    AlarmClock& clock = running.clock();
+    testing::OutputLog* const log = &running.log();
     clock.Initialise();
     clock.Tick();
     ASSERT_EQ(clock.options(), AlarmOptions{}) << "no options kept yet";

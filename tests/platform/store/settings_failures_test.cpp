@@ -17,6 +17,7 @@
 #include "core/text.h"
 #include "platform/store/sqlite_store.h"
 #include "tests/clock/fake_outputs.h"
+#include "tests/platform/store/clock_over_file.h"
 #include "tests/platform/store/confined_run.h"
 #include "tests/support/fixed_calendar.h"
 #include "tests/support/temp_config_dir.h"
@@ -95,20 +96,9 @@ class SettingsFailuresTest : public ::testing::Test {
   // A start with its first tick, "talk" switched on in Settings, and a close: the boxes each
   // shows.
   void RunTheClock(Calls& at_the_start, Calls& at_the_close) {
-    SqliteStore store(DefaultRegistryPath());
-    EnsureStoredDefaults(store);  // as the program does before the window
-    auto log = std::make_shared<testing::OutputLog>();
-    testing::RecordingView view(log);
-    const auto now = std::chrono::system_clock::time_point(
-        std::chrono::seconds(*calendar_.ToTimePoint({2026, 12, 14, 22, 0, 0})));
-    AlarmClock clock(
-        ClockServices{.store = store,
-                      .calendar = calendar_,
-                      .open_voice = [log] { return std::make_unique<testing::FakeVoice>(log); },
-                      .open_sound = [log] { return std::make_unique<testing::FakeSound>(log); },
-                      .wall_clock = [now] { return now; },
-                      .pause = [](std::uint32_t) {}},
-        view);
+    testing::ClockOverFile running(calendar_, *calendar_.ToTimePoint({2026, 12, 14, 22, 0, 0}));
+    AlarmClock& clock = running.clock();
+    testing::OutputLog* const log = &running.log();
     clock.Initialise();
     clock.Tick();
     at_the_start = Boxes(log->calls);

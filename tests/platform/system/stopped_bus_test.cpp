@@ -14,19 +14,14 @@
 #include "platform/system/screen_saver_hold.h"
 #include "platform/system/service_manager_wake_timer.h"
 #include "tests/platform/system/private_bus.h"
+#include "tests/support/alarm_start.h"
 #include "tests/support/temp_config_dir.h"
 
 namespace tockwell {
 namespace {
 
-// A start a minute before the alarm's own ring, as the clock asks for one.
-SystemStart AlarmRingAfter(TimePoint start_at) {
-  return SystemStart{SystemStart::Ring::kAlarm, start_at + 60};
-}
-
-void ArmAlarm(WakeTimer& timer, TimePoint start_at) {
-  timer.Arm(start_at, AlarmRingAfter(start_at));
-}
+using testing::AlarmRingAfter;
+using testing::ArmAlarm;
 
 using testing::CallFake;
 using testing::FakeService;

@@ -53,7 +53,13 @@ for language in de en; do
     key Escape
   fi
   window_gone "$title" || fail "the options dialog did not close ($language)"
-  close_box
+  if on_wayland && [[ $language != en ]]; then
+    # The title bar's close button bears GTK's own name in that language; "E&xit" is the clock's.
+    exit_label=$(translated $language "E&xit")
+    timeout 10 "$atspi_tool" "$clock" press "${exit_label//&/}" || fail "no button ${exit_label//&/}"
+  else
+    close_box
+  fi
   expect_clock_ends_with 0
 done
 expect_option snooze_minutes 2

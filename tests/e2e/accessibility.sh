@@ -2,8 +2,9 @@
 # What a screen reader finds, read through the accessibility bus: the time display has a name
 # and a role a reader reads, and labels nothing; the settings' sound-file field and time picker
 # have names; the box that asks for a sound file is an alert whose message labels nothing; the
-# file picker has a title; the context menu opened from the keyboard has its entry selected; and
-# at GDK_SCALE=2 the about box shows the icon from its own double-size image, not blown up.
+# file picker has a title; the context menu opened from the keyboard has its entry selected; the
+# options' fields are named and labelled by their labels; and at GDK_SCALE=2 the about box shows
+# the icon from its own double-size image, not blown up.
 source "$(dirname "$0")/e2e_lib.sh"
 [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "No session bus: run under tests/support/session.sh"; exit 77; }
 # GTK reaches the accessibility bus through the session bus only with its bridge on.
@@ -69,6 +70,25 @@ settings=$(wait_window "Settings")
 timeout 5 xdotool windowfocus "$settings"
 key Escape
 window_gone "Settings" || fail "the settings did not close"
+
+# Each field of the options named by its label's words and labelled by the label itself; the
+# check boxes by their own texts.
+context_menu_entry o
+options=$(wait_window "Alarm options")
+expect_in_tree '^spin button\|Snooze length\|labelled by>Snooze length:\|' \
+  "the snooze length is not named by its label" >/dev/null
+expect_in_tree '^combo box\|Grow gently\|labelled by>Grow gently:\|' \
+  "the growth is not named by its label" >/dev/null
+expect_in_tree '^combo box\|Ring for\|labelled by>Ring for:\|' \
+  "the ring's length is not named by its label" >/dev/null
+expect_in_tree '^slider\|Alarm volume\|labelled by>Alarm volume:\|' \
+  "the volume is not named by its label" >/dev/null
+expect_in_tree '^check box\|Heard when the sound is muted\|\|checked\|' \
+  "the check box for a muted sound is not named or not ticked" >/dev/null
+expect_in_tree '^check box\|Ring once\|' "the check box for one ring is not named" >/dev/null
+timeout 5 xdotool windowfocus "$options"
+key Escape
+window_gone "Alarm options" || fail "the options did not close"
 timeout 5 xdotool windowfocus "$window"
 key alt+x
 expect_clock_ends_with 0

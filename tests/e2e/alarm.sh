@@ -11,7 +11,7 @@ launched=$(mark)
 start_clock "2026-12-14 07:59:55"
 sleep_until 6.5
 before_stop=$(mark)
-key Tab Tab space  # "Settings" has the focus; "Stop sound" is the third tab stop
+key space  # the ringing alarm has put the focus on "Stop sound"
 sleep 0.3
 stopped=$(mark)
 sleep 2

@@ -18,7 +18,7 @@ sleep 3
 before_ring=$(mark)
 sleep 4
 rang=$(mark)
-key Tab Tab space  # "Stop sound"
+key space  # the ringing alarm has put the focus on "Stop sound"
 sleep 0.5
 stopped=$(mark)
 sleep 1.5
@@ -36,7 +36,7 @@ sleep_until 3
 before_ring=$(mark)
 sleep 3
 rang=$(mark)
-key Tab Tab space
+key space
 sleep 0.5
 stopped=$(mark)
 # From 02:30:03 summer time to 02:29:55 winter time, then through the second 02:30:00.

@@ -92,15 +92,33 @@ wait_window() {  # title [pid]
     fail "no window \"$1\""
   fi
   local id
-  local -a owner=()
-  [[ $# -gt 1 ]] && owner=(--all --pid "$2")
   for _ in $(seq 200); do
-    id=$(timeout 5 xdotool search --onlyvisible "${owner[@]}" --name "^$1\$" 2>/dev/null |
-      head -n 1 || true)
+    id=$(x11_windows_titled "$@" | head -n 1)
     [[ -n $id ]] && { echo "$id"; return 0; }
     sleep 0.1
   done
   fail "no window \"$1\""
+}
+
+# The visible X11 windows with exactly this title, of the given process if one is named. xdotool
+# matches WM_NAME, which GTK leaves unset for a title beyond Latin-1 under the C locale that the
+# clock keeps ("Možnosti budíku"): the program's windows are then read by their _NET_WM_NAME.
+x11_windows_titled() {  # title [pid]
+  local -a owner=()
+  [[ $# -gt 1 ]] && owner=(--all --pid "$2")
+  local found
+  found=$(timeout 5 xdotool search --onlyvisible "${owner[@]}" --name "^$1\$" 2>/dev/null || true)
+  if [[ -n $found ]]; then
+    echo "$found"
+    return 0
+  fi
+  local id
+  for id in $(timeout 5 xdotool search --onlyvisible --all "${owner[@]}" --class '^MFCTockwell$' \
+    2>/dev/null); do
+    [[ $(timeout 5 xprop -id "$id" -notype _NET_WM_NAME 2>/dev/null) == "_NET_WM_NAME = \"$1\"" ]] &&
+      echo "$id"
+  done
+  return 0
 }
 
 window_gone() {  # title: true once no visible window has it, waiting up to 10 s
@@ -113,7 +131,7 @@ window_gone() {  # title: true once no visible window has it, waiting up to 10 s
     return 1
   fi
   for _ in $(seq 100); do
-    timeout 5 xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    [[ -z $(x11_windows_titled "$1") ]] && return 0
     sleep 0.1
   done
   return 1
@@ -301,6 +319,52 @@ set_dword() { sqlite3 "$db" "UPDATE registry_value SET data = X'$(dword_hex "$2"
 # day to ring on (one with none is told in a box at the start) and never rings while it runs.
 tick_a_later_day() { set_dword "$(LC_ALL=C date -d '+2 days' +%a | cut -c1-2)" 1; }
 set_string() { sqlite3 "$db" "UPDATE registry_value SET data = X'$(string_hex "$2")' WHERE name = '$1'"; }
+
+# The alarm's options live in a key of their own beside the fourteen settings, one DWORD each.
+options_key='Software\Quillon\Tockwell\Options'
+set_option() {  # name value: made as the clock makes it, when the key or the value is missing
+  sqlite3 "$db" "INSERT OR IGNORE INTO registry_key (path) VALUES ('$options_key');
+    INSERT OR REPLACE INTO registry_value (key, name, type, data)
+    VALUES ('$options_key', '$1', 4, X'$(dword_hex "$2")')"
+}
+option_hex() {
+  sqlite3 "$db" "SELECT hex(data) FROM registry_value WHERE key = '$options_key' AND name = '$1'"
+}
+
+# A text as the build's catalogs give it in the language (en: the English itself).
+translated() {  # language english
+  python3 - "$(dirname "$program")/../share/locale" "$1" "$2" <<'EOF'
+import gettext, sys
+folder, language, english = sys.argv[1:]
+print(english if language == "en" else
+      gettext.translation("tockwell", folder, [language]).gettext(english))
+EOF
+}
+# The letter after a single "&", lower case.
+access_key() { sed -E 's/.*&([^&]).*/\1/' <<<"$1" | tr '[:upper:]' '[:lower:]'; }
+
+# Opens the main window's context menu from the keyboard and chooses the entry with that access
+# key. On Wayland Shift stays down until the menu is up, as a finger holds it: mutter closes a
+# menu whose grab came with a stale key serial (see window_layout.sh).
+context_menu_entry() {  # access key
+  timeout 5 xdotool windowfocus "$window"
+  sleep 0.3
+  if ! on_wayland; then
+    key shift+F10
+    sleep 0.5
+    key "$1"
+    return
+  fi
+  timeout 5 xdotool keydown shift
+  timeout 5 xdotool key F10
+  local deadline=$((SECONDS + 20))
+  until grep -q "^menu item|.*|selected|" <<<"$(timeout 10 "$atspi_tool" "$clock" 2>/dev/null)"; do
+    ((SECONDS < deadline)) || { timeout 5 xdotool keyup shift; fail "the context menu did not come up"; }
+    sleep 0.2
+  done
+  timeout 5 xdotool keyup shift
+  key "$1"
+}
 
 # A first start and an "E&xit", so the file holds the fourteen defaults to edit.
 create_settings() {

@@ -57,7 +57,7 @@ for way in "${ways[@]}"; do
   id=$(last_id)
   timeout 5 xdotool windowfocus "$window"
   if [[ $way == stop-button ]]; then
-    key Tab Tab space
+    key space  # the ringing alarm has put the focus on "Stop sound"
     wait_line "^CloseNotification $id$"
     key alt+x
   else

@@ -40,7 +40,7 @@ sleep 1
 is_silent "$quiet" "$(later_mark "$quiet" 5)" || fail "sound before the snoozed second"
 ! is_silent "$again" || fail "the snoozed alarm did not ring at $until"
 timeout 5 xdotool windowfocus "$window"
-key Tab Tab space  # "Settings" has the focus; "Stop sound" is the third tab stop
+key space  # the ringing alarm has put the focus on "Stop sound"
 sleep 0.5
 stopped=$(mark)
 sleep 1
@@ -63,7 +63,7 @@ for way in notification button; do
   if [[ $way == notification ]]; then
     invoke_action "$notice" stop-sound
   else
-    key Tab Tab space
+    key Tab Tab space  # the focus is back on "Settings"; "Stop sound" is the third tab stop
     wait_line "^CloseNotification $notice$"
   fi
   sleep 0.5

@@ -61,7 +61,7 @@ closed=$(mark)
 sleep 1.6
 ! is_silent "$closed" || fail "the tone stopped when the box was closed"
 timeout 5 xdotool windowfocus "$window"
-key Tab Tab space  # "Settings" has the focus; "Stop sound" is the third tab stop
+key space  # the ringing alarm has put the focus on "Stop sound"
 sleep 0.3
 stopped=$(mark)
 sleep 2

@@ -102,14 +102,6 @@ edit_settings() {  # tab-stops key
   window_gone Settings || fail "OK did not close the settings dialog"
 }
 
-context_menu_entry() {  # access key
-  timeout 5 xdotool windowfocus "$window"
-  sleep 0.3
-  key shift+F10
-  sleep 0.5
-  key "$1"
-}
-
 entry_is() {  # there | gone: waits up to 10 s for the autostart entry to be so
   for _ in $(seq 100); do
     if [[ $1 == there ]]; then [[ -f $entry ]] && return 0; else [[ ! -e $entry ]] && return 0; fi

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Every window whole on every desktop: the main window, the settings dialog, its error box and
-# the about box, measured through the accessibility bus on X11 and on Wayland under GNOME's
-# compositor and weston, each at scales 1 and 2, and in German and Czech on X11 and under
-# GNOME's compositor, in French and Spanish on X11 (LANGUAGE=...). In each, every control lies
-# inside its window's client area with no empty band below or beside it, the controls stand
-# where they stand on X11 at scale 1 in the same language (relative to the client area: the
-# desktops' fonts differ), every text the catalogs translate is shown translated, and the
-# toolkit reports no failed check. The main window is fixed in size. Screenshots of each go to
-# the screenshot folder, and the settings dialog of each language on X11 to settings-LANG.png.
+# Every window whole on every desktop: the main window, the settings dialog, its error box, the
+# about box and the alarm options (but on weston), measured through the accessibility bus on X11
+# and on Wayland under GNOME's compositor and weston, each at scales 1 and 2, and in German and
+# Czech on X11 and under GNOME's compositor, in French and Spanish on X11 (LANGUAGE=...). In
+# each, every control lies inside its window's client area with no empty band below or beside
+# it, the controls stand where they stand on X11 at scale 1 in the same language (relative to the
+# client area: the desktops' fonts differ), every text the catalogs translate is shown
+# translated, and the toolkit reports no failed check. The main window is fixed in size.
+# Screenshots of each go to the screenshot folder, and the settings dialog of each language on
+# X11 to settings-LANG.png.
 source "$(dirname "$0")/e2e_lib.sh"
 [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "No session bus: run under tests/support/session.sh"; exit 77; }
 unset NO_AT_BRIDGE
@@ -106,6 +107,16 @@ EOF
   window_gone MFCTockwell || fail "the error box did not close"
   press "$(shown Cancel)"
   window_gone "$settings_title" || fail "Cancel did not close the settings"
+  # The options from the keyboard's menu, but not on weston, which gives the keyboard back to no
+  # window once a dialog has closed.
+  if [[ ${TOCKWELL_COMPOSITOR:-} != weston ]]; then
+    options_title=$(shown "Alarm options")
+    context_menu_entry "$(access_key "$(translated "${LANGUAGE:-en}" "Alarm &options...")")"
+    wait_window "$options_title" >/dev/null
+    measure "$options_title"
+    press "$(shown Cancel)"
+    window_gone "$options_title" || fail "Cancel did not close the options"
+  fi
   press "$(shown "E&xit")"
   expect_clock_ends_with 0
   printf '"stderr": %s\n}\n' "$(grep -v '^\[' "$work/clock.log" |

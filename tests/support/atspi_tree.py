@@ -10,6 +10,8 @@
                                    box inside it, in the window's own pixels
     atspi_tree.py PID alerts       one line per alert that shows: its text, line breaks read as
                                    spaces (a box breaks a long line where it likes)
+    atspi_tree.py PID descriptions one line per object that has a description (what a reader
+                                   says after its name, a tooltip's text): role|name|description
     atspi_tree.py PID text NAME    the text that the text field NAME holds
 
 Relations are "type>target name" joined by ";"; states only those a reader announces
@@ -99,6 +101,11 @@ def main():
                 lines = [node.name for node in walk(window)
                          if node.getRoleName() == "label" and node.name]
                 print(" ".join(" ".join(lines).split("\n")))
+        return
+    if sys.argv[2:3] == ["descriptions"]:
+        for node in walk(application):
+            if node.description:
+                print(f"{node.getRoleName()}|{node.name}|{node.description}")
         return
     if sys.argv[2:3] == ["text"]:
         for node in walk(application):

@@ -9,14 +9,18 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
 
 #include "clock/output_devices.h"
+#include "core/registry_layout.h"
 #include "core/tockwell_error.h"
+#include "tests/clock/fake_outputs.h"
 #include "tests/outputs/scoped_environment.h"
 #include "tests/outputs/sound_capture.h"
 #include "tests/outputs/test_files.h"
@@ -24,6 +28,7 @@
 #include "tests/support/time_zone_guard.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/wx/about_dlg.h"
+#include "ui/wx/alarm_options_dlg.h"
 #include "ui/wx/settings_dlg.h"
 #include "ui/wx/time_display.h"
 #include "ui/wx/wx_text.h"
@@ -82,15 +87,16 @@ class ClockWindowTest : public ::testing::Test {
         .store = store_,
         .calendar = calendar_,
         .open_voice = [log = voice_] { return std::make_unique<FakeVoice>(log); },
-        .open_sound = OpenAlarmPlayer,
+        .open_sound = open_sound_,
         .wall_clock =
             [this, first] {
               const auto now = std::chrono::steady_clock::now();
               if (!first_read_) {
                 first_read_ = now;
               }
-              return first + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                 now - *first_read_);
+              return first + moved_ +
+                     std::chrono::duration_cast<std::chrono::system_clock::duration>(now -
+                                                                                     *first_read_);
             },
     });
     return *window_;
@@ -120,6 +126,10 @@ class ClockWindowTest : public ::testing::Test {
   MemoryStore store_;
   std::shared_ptr<VoiceLog> voice_ = std::make_shared<VoiceLog>();
   CMFCTockwellDlg* window_ = nullptr;
+  // The real player unless a test needs none.
+  AlarmSoundFactory open_sound_ = OpenAlarmPlayer;
+  // How far a test has moved the window's wall clock ahead of real time.
+  std::chrono::seconds moved_{0};
   std::optional<std::chrono::steady_clock::time_point> first_read_;
 };
 
@@ -366,6 +376,156 @@ TEST_F(ClockWindowTest, AboutCommandOpensTheAboutBox) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], "Tockwell, Version 1.08");
   EXPECT_NE(texts[1].find("2026"), std::string::npos);
+}
+
+// While the alarm rings, Enter or Space silences it: the focus is on "Stop sound", and goes back
+// where it was when the ring ends, however it ends.
+TEST_F(ClockWindowTest, FocusIsOnStopSoundWhileTheAlarmRingsAndGoesBackAfter) {
+  struct Row {
+    const char* name;
+    int focus_before;
+    std::function<void(CMFCTockwellDlg&)> end;
+  };
+  const Row rows[] = {
+      {"Stop sound from Settings", wxID_PREFERENCES,
+       [](CMFCTockwellDlg& window) { Click(&window, CMFCTockwellDlg::kStopSoundId); }},
+      {"Stop sound from E&xit", wxID_CANCEL,
+       [](CMFCTockwellDlg& window) { Click(&window, CMFCTockwellDlg::kStopSoundId); }},
+      {"snoozed", wxID_PREFERENCES,
+       [](CMFCTockwellDlg& window) {
+         wxCommandEvent snooze(wxEVT_MENU, WindowMenu::kSnooze);
+         window.GetEventHandler()->ProcessEvent(snooze);
+         wxTheApp->ProcessPendingEvents();
+       }},
+  };
+  AlarmSettings settings;
+  settings.alarm_on = 1;
+  settings.days.fill(1);
+  settings.alarm_time = Local(7, 30, 1);
+  settings.sound_file = u"ring.mp3";
+  Seed(settings);
+  // Nothing to hear: the sound rings for as long as the engine lets it.
+  const auto log = std::make_shared<OutputLog>();
+  open_sound_ = [log] { return std::make_unique<testing::FakeSound>(log); };
+  const auto focused = [](CMFCTockwellDlg& window) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.GetHandle()));
+    for (wxWindow* child : window.GetChildren()) {
+      if (child->GetHandle() == focus) {
+        return child->GetId();
+      }
+    }
+    return 0;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Open(Local(7, 30, 0), 500ms);
+    window_->Show();
+    RunEventsFor(200ms);
+    window_->FindWindow(row.focus_before)->SetFocus();
+    RunEventsFor(1500ms);
+    ASSERT_EQ(window_->tick_flags().ringing, 1) << "the alarm did not start";
+    EXPECT_EQ(focused(*window_), CMFCTockwellDlg::kStopSoundId);
+    row.end(*window_);
+    EXPECT_EQ(window_->tick_flags().ringing, 0);
+    EXPECT_EQ(focused(*window_), row.focus_before);
+    Close();
+  }
+}
+
+// The window menu's entry opens the options over the clock's own; OK hands the edited ones to
+// the clock, which keeps them at the close, and Cancel changes nothing.
+TEST_F(ClockWindowTest, AlarmOptionsFromTheWindowMenuReachTheClockAndAreKept) {
+  store_.Put(layout::kOptionsKeyPath, layout::kSnoozeMinutes, DwordValue(5));
+  CMFCTockwellDlg& window = Open(Local(9, 0, 10));
+  window.Show();
+  RunEventsFor(300ms);
+  const auto choose_options = [&window] {
+    wxCommandEvent options(wxEVT_MENU, WindowMenu::kAlarmOptions);
+    window.GetEventHandler()->ProcessEvent(options);
+    wxTheApp->ProcessPendingEvents();
+  };
+  int shown_snooze = 0;
+  {
+    ModalScript script({Interact([&](wxDialog* dialog) {
+      EXPECT_NE(dynamic_cast<CAlarmOptionsDlg*>(dialog), nullptr);
+      auto* snooze = ControlOf<wxSpinCtrl>(dialog, CAlarmOptionsDlg::kSnoozeMinutesId);
+      shown_snooze = snooze->GetValue();
+      snooze->SetValue(25);
+      Click(dialog, wxID_CANCEL);
+    })});
+    choose_options();
+    EXPECT_EQ(script.seen().size(), 1u);
+  }
+  EXPECT_EQ(shown_snooze, 5);
+  std::string shown_at_open;
+  std::string shown_later;
+  {
+    ModalScript script({Interact([&](wxDialog* dialog) {
+      // The clock goes on under the dialog.
+      shown_at_open = DisplayText();
+      RunEventsFor(1200ms);
+      shown_later = DisplayText();
+      shown_snooze = ControlOf<wxSpinCtrl>(dialog, CAlarmOptionsDlg::kSnoozeMinutesId)->GetValue();
+      ControlOf<wxSpinCtrl>(dialog, CAlarmOptionsDlg::kSnoozeMinutesId)->SetValue(25);
+      ControlOf<wxCheckBox>(dialog, CAlarmOptionsDlg::kRingOnceId)->SetValue(true);
+      Click(dialog, wxID_OK);
+    })});
+    choose_options();
+  }
+  EXPECT_EQ(shown_snooze, 5) << "Cancel changed the options";
+  EXPECT_NE(shown_later, shown_at_open) << "the display stood still under the dialog";
+  Close();
+  EXPECT_EQ(store_.Get(layout::kOptionsKeyPath, layout::kSnoozeMinutes), DwordValue(25));
+  EXPECT_EQ(store_.Get(layout::kOptionsKeyPath, layout::kRingOnce), DwordValue(1));
+}
+
+// The display says when the alarm rings next, as a tooltip and to a screen reader, and follows
+// what changes it: here the next ring skipped from the window menu.
+TEST_F(ClockWindowTest, TimeDisplayTellsTheNextRing) {
+  AlarmSettings settings;
+  settings.alarm_on = 1;
+  settings.days.fill(1);
+  settings.alarm_time = Local(7, 30, 0);
+  settings.sound_file = u"ring.mp3";
+  Seed(settings);
+  CMFCTockwellDlg& window = Open(Local(6, 0, 0));
+  window.Show();
+  RunEventsFor(300ms);
+  auto* display = ControlOf<TimeDisplay>(&window, CMFCTockwellDlg::kTimeDisplayId);
+  const auto described = [display] {
+    return std::string(atk_object_get_description(gtk_widget_get_accessible(display->GetHandle())));
+  };
+  EXPECT_EQ(display->GetToolTipText(), "Next alarm: Mon 07:30");
+  EXPECT_EQ(described(), "Next alarm: Mon 07:30");
+  wxCommandEvent skip(wxEVT_MENU, WindowMenu::kSkipNextAlarm);
+  window.GetEventHandler()->ProcessEvent(skip);
+  wxTheApp->ProcessPendingEvents();
+  EXPECT_EQ(display->GetToolTipText(), "Next alarm: Tue 07:30");
+  EXPECT_EQ(described(), "Next alarm: Tue 07:30");
+}
+
+// A ring that nobody answers stops by itself after its minutes and opens no box, which would
+// wait over an empty room (the desktop's notification says it); the focus goes back.
+TEST_F(ClockWindowTest, RingForStopsTheAlarmWithoutABox) {
+  store_.Put(layout::kOptionsKeyPath, layout::kRingMinutes, DwordValue(1));
+  AlarmSettings settings;
+  settings.alarm_on = 1;
+  settings.days.fill(1);
+  settings.alarm_time = Local(7, 30, 1);
+  settings.sound_file = u"ring.mp3";
+  Seed(settings);
+  const auto log = std::make_shared<OutputLog>();
+  open_sound_ = [log] { return std::make_unique<testing::FakeSound>(log); };
+  const ModalScript no_box({});
+  CMFCTockwellDlg& window = Open(Local(7, 30, 0), 500ms);
+  window.Show();
+  RunEventsFor(1500ms);
+  ASSERT_EQ(window.tick_flags().ringing, 1) << "the alarm did not start";
+  moved_ = std::chrono::seconds(59);
+  RunEventsFor(1500ms);
+  EXPECT_EQ(window.tick_flags().ringing, 0) << "it rang on after its minute";
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window.GetHandle())),
+            window.FindWindow(wxID_PREFERENCES)->GetHandle());
 }
 
 // The box wraps its text; the words are the engine's.

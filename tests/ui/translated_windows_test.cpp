@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "tests/support/translation_guard.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/wx/about_dlg.h"
+#include "ui/wx/alarm_options_dlg.h"
 #include "ui/wx/error_box.h"
 #include "ui/wx/mfc_tockwell_dlg.h"
 #include "ui/wx/settings_dlg.h"
@@ -185,6 +188,31 @@ TEST_P(TranslatedWindowsTest, TheAboutBox) {
   })});
   about.ShowModal();
   EXPECT_TRUE(script.finished());
+}
+
+TEST_P(TranslatedWindowsTest, TheAlarmOptionsDialogWithItsAccessKeysApart) {
+  CAlarmOptionsDlg dialog(nullptr, AlarmOptions{});
+  std::map<unsigned, std::vector<std::string>> keys;
+  ModalScript script({Interact([&](wxDialog* shown) {
+    EXPECT_EQ(shown->GetTitle(), Translated(u"Alarm options"));
+    std::vector<wxString> texts =
+        TranslatedAll({u"&Snooze length:", u"&Grow gently:", u"&Ring for:", u"Alarm &volume:",
+                       u"&Heard when the sound is muted", u"Ring &once", u"OK", u"Cancel"});
+    texts.push_back(ToWx(TrN(u"minute", u"minutes", 10)));
+    texts.push_back(ToWx(FormatText(Tr(u"%d%%"), {100})));
+    ExpectWhole(shown, texts);
+    // As GTK answers Alt and a letter: its own buttons' labels included.
+    for (const auto& [key, label] : AccessKeysOf(shown)) {
+      keys[key].push_back(label);
+    }
+    Click(shown, wxID_CANCEL);
+  })});
+  dialog.ShowModal();
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(keys.size(), 6u) << "every label and check box has an access key";
+  for (const auto& [key, holders] : keys) {
+    EXPECT_EQ(holders.size(), 1u) << "one key for " << holders.front() << " and " << holders.back();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedWindowsTest,

@@ -1,5 +1,7 @@
 #include "tests/ui/ui_test_support.h"
 
+#include <gtk/gtk.h>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -14,6 +16,29 @@ void RunEventsFor(std::chrono::milliseconds span) {
   stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
   stop.StartOnce(static_cast<int>(span.count()));
   loop.Run();
+}
+
+namespace {
+
+void CollectAccessKeys(GtkWidget* widget, void* found) {
+  if (GTK_IS_LABEL(widget) && gtk_label_get_use_underline(GTK_LABEL(widget))) {
+    const guint key = gtk_label_get_mnemonic_keyval(GTK_LABEL(widget));
+    if (key != GDK_KEY_VoidSymbol) {
+      static_cast<std::vector<std::pair<unsigned, std::string>>*>(found)->emplace_back(
+          gdk_keyval_to_lower(key), gtk_label_get_text(GTK_LABEL(widget)));
+    }
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), CollectAccessKeys, found);
+  }
+}
+
+}  // namespace
+
+std::vector<std::pair<unsigned, std::string>> AccessKeysOf(wxWindow* window) {
+  std::vector<std::pair<unsigned, std::string>> found;
+  CollectAccessKeys(window->GetHandle(), &found);
+  return found;
 }
 
 void Click(wxWindow* dialog, int id) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/dialog.h>
@@ -19,6 +20,10 @@ void Click(wxWindow* dialog, int id);
 
 // Sends a key to a dialog as a key press on it would arrive.
 void PressKey(wxWindow* dialog, int key_code);
+
+// The access keys of every label GTK shows in the window, its buttons' own included, lower case,
+// with the label's text: what GTK answers Alt and a letter with.
+std::vector<std::pair<unsigned, std::string>> AccessKeysOf(wxWindow* window);
 
 template <typename Control>
 Control* ControlOf(wxWindow* dialog, int id) {

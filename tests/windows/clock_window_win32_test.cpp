@@ -658,6 +658,216 @@ TEST_F(ClockWindowTest, RingingAlarmRestoresTheWindowAndStopSoundSilencesIt) {
   EXPECT_TRUE(restored) << "a minimised window stays down while the alarm rings";
 }
 
+// While the alarm rings, Enter or Space silences it: the focus is on "Stop sound", and goes back
+// where it was when the ring ends.
+TEST_F(ClockWindowTest, FocusIsOnStopSoundWhileTheAlarmRingsAndGoesBackAfter) {
+  struct Row {
+    const char* name;
+    int focus_before;
+    std::function<void(HWND)> end;
+  };
+  const Row rows[] = {
+      {"Enter, from Settings", IDOK,
+       [](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0); }},
+      {"Space, from E&xit", IDCANCEL,
+       [](HWND) {
+         PostMessageW(GetFocus(), WM_KEYDOWN, VK_SPACE, 0);
+         PostMessageW(GetFocus(), WM_KEYUP, VK_SPACE, 0);
+       }},
+      {"snoozed", IDOK,
+       [](HWND main) { PostMessageW(main, WM_SYSCOMMAND, WindowMenu::kSnooze, 0); }},
+  };
+  Store(u"alarm_on", 1);
+  Store(u"Mo", 1);
+  Store(u"alarm_hour", 7);
+  Store(u"alarm_min", 59);
+  Store(u"alarm_sec", 59);
+  store_.Put(layout::kKeyPath, u"sound_file", StringValue(u"ring.mp3"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetWallClock(7, 59, 58);
+    int focus_ringing = 0;
+    int focus_after = 0;
+    Run({DisplayShows(L"07:59:58"),
+         [&] {
+           SendMessageW(Main(), WM_NEXTDLGCTL,
+                        reinterpret_cast<WPARAM>(GetDlgItem(Main(), row.focus_before)), TRUE);
+           SetWallClock(7, 59, 59);
+           return true;
+         },
+         [&] {
+           if (window_->tick_flags().ringing != 1) {
+             return false;
+           }
+           focus_ringing = GetDlgCtrlID(GetFocus());
+           row.end(Main());
+           return true;
+         },
+         [&] {
+           if (window_->tick_flags().ringing != 0) {
+             return false;
+           }
+           focus_after = GetDlgCtrlID(GetFocus());
+           return true;
+         },
+         Exit()});
+    EXPECT_EQ(focus_ringing, IDC_STOP_SOUND);
+    EXPECT_EQ(focus_after, row.focus_before);
+  }
+}
+
+std::wstring MenuText(HWND main, int command) {
+  wchar_t text[128] = {};
+  GetMenuStringW(GetSystemMenu(main, FALSE), static_cast<UINT>(command), text, 128, MF_BYCOMMAND);
+  return text;
+}
+
+// The window's two tooltips: the display's, and the balloon of a note.
+struct Tips {
+  std::wstring display;
+  std::wstring note;
+  bool note_shown = false;
+};
+
+BOOL CALLBACK CollectTips(HWND window, LPARAM found) {
+  if (ClassOf(window) != TOOLTIPS_CLASSW) {
+    return TRUE;
+  }
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  if (!SendMessageW(window, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) {
+    return TRUE;
+  }
+  wchar_t text[256] = {};
+  tool.lpszText = text;
+  SendMessageW(window, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+  auto* tips = reinterpret_cast<Tips*>(found);
+  if ((GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON) != 0) {
+    tips->note = text;
+    tips->note_shown = IsWindowVisible(window) != FALSE;
+  } else {
+    tips->display = text;
+  }
+  return TRUE;
+}
+
+Tips TipsOfThread() {
+  Tips tips;
+  EnumThreadWindows(GetCurrentThreadId(), CollectTips, reinterpret_cast<LPARAM>(&tips));
+  return tips;
+}
+
+// The window menu's entry opens the options over the clock's own; OK hands the edited ones to the
+// clock, whose snooze entry follows at once, and which keeps them at the close.
+TEST_F(ClockWindowTest, AlarmOptionsFromTheWindowMenuReachTheClockAndAreKept) {
+  store_.Put(layout::kOptionsKeyPath, layout::kSnoozeMinutes, DwordValue(5));
+  std::wstring entry_before;
+  std::wstring shown;
+  std::wstring entry_after;
+  Run({DisplayShows(L"07:59:58"),
+       [&] {
+         entry_before = MenuText(Main(), WindowMenu::kAlarmOptions);
+         return PostMessageW(Main(), WM_SYSCOMMAND, WindowMenu::kAlarmOptions, 0) != 0;
+       },
+       [&] {
+         HWND options = FindDialog(L"Alarm options");
+         if (options == nullptr) {
+           return false;
+         }
+         shown = TextOf(GetDlgItem(options, IDC_SNOOZE_MINUTES));
+         SetDlgItemTextW(options, IDC_SNOOZE_MINUTES, L"25");
+         PostClick(options, IDOK);
+         return true;
+       },
+       [&] {
+         if (FindDialog(L"Alarm options") != nullptr) {
+           return false;
+         }
+         entry_after = MenuText(Main(), WindowMenu::kSnooze);
+         return true;
+       },
+       Exit()});
+  EXPECT_EQ(entry_before, L"Alarm &options...");
+  EXPECT_EQ(shown, L"5");
+  EXPECT_EQ(entry_after, L"S&nooze 25 minutes");
+  EXPECT_EQ(store_.Get(layout::kOptionsKeyPath, layout::kSnoozeMinutes), DwordValue(25));
+}
+
+// The display's tooltip says when the alarm rings next, and follows the skip entry, whose text
+// names the ring it skips.
+TEST_F(ClockWindowTest, DisplayTooltipTellsTheNextRingAndTheSkipEntryNamesIt) {
+  Store(u"alarm_on", 1);
+  Store(u"Mo", 1);
+  Store(u"Tu", 1);
+  Store(u"alarm_hour", 9);
+  Store(u"alarm_min", 30);
+  Store(u"alarm_sec", 0);
+  std::wstring tip_before;
+  std::wstring entry_before;
+  std::wstring tip_after;
+  bool checked_after = false;
+  Run({DisplayShows(L"07:59:58"),
+       [&] {
+         tip_before = TipsOfThread().display;
+         entry_before = MenuText(Main(), WindowMenu::kSkipNextAlarm);
+         return PostMessageW(Main(), WM_SYSCOMMAND, WindowMenu::kSkipNextAlarm, 0) != 0;
+       },
+       [&] {
+         tip_after = TipsOfThread().display;
+         checked_after =
+             (GetMenuState(GetSystemMenu(Main(), FALSE), WindowMenu::kSkipNextAlarm, MF_BYCOMMAND) &
+              MF_CHECKED) != 0;
+         return tip_after != tip_before;
+       },
+       Exit()});
+  EXPECT_EQ(tip_before, L"Next alarm: Mon 09:30");
+  EXPECT_EQ(entry_before, L"S&kip the alarm of Mon 09:30");
+  EXPECT_EQ(tip_after, L"Next alarm: Tue 09:30");
+  EXPECT_TRUE(checked_after);
+}
+
+// A ring that nobody answers stops by itself after its minutes: no box, which would wait over an
+// empty room, but a balloon at the display that stays until the user comes back to the window.
+TEST_F(ClockWindowTest, UnansweredRingLeavesANoteInABalloonAndNoBox) {
+  store_.Put(layout::kOptionsKeyPath, layout::kRingMinutes, DwordValue(1));
+  Store(u"alarm_on", 1);
+  Store(u"Mo", 1);
+  Store(u"alarm_hour", 7);
+  Store(u"alarm_min", 59);
+  Store(u"alarm_sec", 59);
+  store_.Put(layout::kKeyPath, u"sound_file", StringValue(u"ring.mp3"));
+  Tips after_ring;
+  std::size_t dialogs = 0;
+  Tips after_click;
+  Run({DisplayShows(L"07:59:58"),
+       [this] {
+         SetWallClock(7, 59, 59);
+         return true;
+       },
+       [this] { return window_->tick_flags().ringing == 1; },
+       [this] {
+         SetWallClock(8, 0, 59);
+         return true;
+       },
+       [&] {
+         if (window_->tick_flags().ringing != 0) {
+           return false;
+         }
+         after_ring = TipsOfThread();
+         dialogs = ThreadDialogs().size();
+         return PostMessageW(Main(), WM_LBUTTONDOWN, 0, MAKELPARAM(2, 2)) != 0;
+       },
+       [&] {
+         after_click = TipsOfThread();
+         return !after_click.note_shown;
+       },
+       Exit()});
+  EXPECT_EQ(after_ring.note, L"The alarm at 07:59:59 rang unanswered for 1 minute.");
+  EXPECT_TRUE(after_ring.note_shown);
+  EXPECT_EQ(dialogs, 1u) << "a box came up";
+  EXPECT_FALSE(after_click.note_shown) << "the note stayed after the user came back";
+}
+
 // The alarm at 07:59:59, snoozed from the window menu, rings again at 08:09:59.
 TEST_F(ClockWindowTest, WindowMenuSnoozeIsGreyedWhileSilentAndSnoozesTheRingingAlarm) {
   Store(u"alarm_on", 1);

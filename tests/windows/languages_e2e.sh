@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # MFCTockwell.exe as a user of each display language meets it under Wine: started with the
 # language (LC_ALL for Wine's process), it keeps its caption "Tockwell v1.08", and its settings
-# dialog and about box come up under their captions in that language, the about box with its
-# version line in it, each caption as Python's own reader of the build's catalogs translates it.
-# The settings dialog of each language is left as settings-LANG.png, the German one at 144 DPI
-# too (settings-de-144dpi.png).
+# dialog, its alarm options and about box come up under their captions in that language, the
+# about box with its version line in it, each caption as Python's own reader of the build's
+# catalogs translates it. The settings dialog and the options of each language are left as
+# settings-LANG.png and options-LANG.png, the German ones at 144 DPI too
+# (settings-de-144dpi.png, options-de-144dpi.png).
 # Usage: languages_e2e.sh WINE PROGRAM POST_MESSAGE WINDOW_TEXT AS_USER LOCALE_DIR SCREENSHOT_DIR
 #        LANGUAGE=LOCALE...   (inside tests/support/session.sh, with WINEPREFIX set)
 set -euo pipefail
@@ -30,8 +31,9 @@ cleanup() { [[ -z $program_pid ]] || kill "$program_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
 run_in() {  # language locale dpi screenshot
-  local language=$1 locale=$2 dpi=$3 name=$4 settings about version
+  local language=$1 locale=$2 dpi=$3 name=$4 settings options about version
   settings=$(translated "$language" "Settings")
+  options=$(translated "$language" "Alarm options")
   about=$(translated "$language" "About MFCTockwell")
   version=$(translated "$language" "Tockwell, Version %s")
   version=${version/\%s/1.08}
@@ -44,6 +46,11 @@ run_in() {  # language locale dpi screenshot
   sleep 0.5
   shot "$name"
   post "$settings" 0x0111 2  # Cancel
+  post "$main" 0x0112 0x40  # the window menu's options entry
+  post "$options" 0 || fail "$locale: no options dialog \"$options\""
+  sleep 0.5
+  shot "${name/settings/options}"
+  post "$options" 0x0111 2  # Cancel
   post "$main" 0x0112 0x10  # the window menu's about entry
   post "$about" 0 || fail "$locale: no about box \"$about\""
   "$wine" "$text" "$about" 2>/dev/null | tr -d '\r' | grep -qxF "$version" ||

@@ -339,6 +339,7 @@ class TemplateReader {
 constexpr WORD kButtonAtom = 0x0080;
 constexpr WORD kEditAtom = 0x0081;
 constexpr WORD kStaticAtom = 0x0082;
+constexpr WORD kComboBoxAtom = 0x0085;
 constexpr DWORD kNoId = 0xFFFFFFFF;
 
 struct ExpectedItem {
@@ -443,6 +444,38 @@ TEST_F(ProgramResources, DialogTemplatesHoldTheirControlsInTabOrder) {
            {kNoId, kStaticAtom, L"Tockwell, Version 1.08", 0x50020080, 42, 14, 114, 8},
            {kNoId, kStaticAtom, L"Copyright \u00A9 2026 Quillon", 0x50020000, 42, 26, 114, 8},
            {IDOK, kButtonAtom, L"OK", 0x50030001, 113, 41, 50, 14},
+       }},
+      // Each label just before its field, so that its access key reaches the field; the
+      // snooze length's arrows take the field before them as their own.
+      {"alarm options",
+       IDD_ALARM_OPTIONS,
+       kUsEnglish,
+       0x80C800C8,
+       0,
+       220,
+       134,
+       L"Alarm options",
+       8,
+       400,
+       DEFAULT_CHARSET,
+       L"MS Shell Dlg",
+       {
+           {IDC_SNOOZE_LABEL, kStaticAtom, L"&Snooze length:", 0x50000000, 7, 9, 78, 8},
+           {IDC_SNOOZE_MINUTES, kEditAtom, L"", 0x50812080, 88, 7, 36, 14},
+           {IDC_SNOOZE_SPIN, L"msctls_updown32", L"", 0x500000B6, 124, 7, 10, 14},
+           {IDC_SNOOZE_UNIT, kStaticAtom, L"", 0x50000080, 128, 9, 60, 8},
+           {IDC_FADE_LABEL, kStaticAtom, L"&Grow gently:", 0x50000000, 7, 27, 78, 8},
+           {IDC_FADE, kComboBoxAtom, L"", 0x50210003, 88, 25, 100, 90},
+           {IDC_RING_FOR_LABEL, kStaticAtom, L"&Ring for:", 0x50000000, 7, 45, 78, 8},
+           {IDC_RING_FOR, kComboBoxAtom, L"", 0x50210003, 88, 43, 100, 100},
+           {IDC_VOLUME_LABEL, kStaticAtom, L"Alarm &volume:", 0x50000000, 7, 63, 78, 8},
+           {IDC_VOLUME, L"msctls_trackbar32", L"", 0x50010001, 84, 60, 104, 16},
+           {IDC_VOLUME_VALUE, kStaticAtom, L"", 0x50000082, 188, 63, 25, 8},
+           {IDC_HEARD_WHEN_MUTED, kButtonAtom, L"&Heard when the sound is muted", 0x50010003, 7, 83,
+            206, 10},
+           {IDC_RING_ONCE, kButtonAtom, L"Ring &once", 0x50010003, 7, 97, 206, 10},
+           {IDOK, kButtonAtom, L"OK", 0x50010001, 109, 113, 50, 14},
+           {IDCANCEL, kButtonAtom, L"Cancel", 0x50010000, 163, 113, 50, 14},
        }},
   };
   for (const ExpectedDialog& want : dialogs) {

@@ -1,4 +1,4 @@
-// The three windows in the user's display language, which Wine takes from the process's LC_ALL:
+// The windows in the user's display language, which Wine takes from the process's LC_ALL:
 // TOCKWELL_TEST_LANGUAGE names the catalog that the session's language finds ("en" for English),
 // TOCKWELL_TEST_DPI the screen's DPI (tests/windows/as_user.sh). Every text of the templates and
 // of the window menu is translated, from the program's own resources, as the build's catalogs
@@ -19,16 +19,19 @@
 #include <vector>
 
 #include "clock/window_menu.h"
+#include "core/registry_layout.h"
 #include "core/text_format.h"
 #include "core/translation.h"
 #include "platform/languages/display_languages.h"
 #include "platform/languages/program_catalogs.h"
 #include "res/resource.h"
 #include "tests/clock/fake_outputs.h"
+#include "tests/clock/fake_system_requests.h"
 #include "tests/support/memory_store.h"
 #include "tests/support/translation_guard.h"
 #include "tests/windows/modal_script.h"
 #include "ui/win32/about_dlg_win32.h"
+#include "ui/win32/alarm_options_dlg_win32.h"
 #include "ui/win32/dots_per_inch.h"
 #include "ui/win32/mfc_tockwell_dlg_win32.h"
 #include "ui/win32/settings_dlg_win32.h"
@@ -69,6 +72,13 @@ std::wstring Expected(std::u16string_view english) {
   static const Translator catalogs =
       InEnglish() ? Translator() : Translator::ForLanguages({Session().catalog}, BuildCatalogs());
   return ToWide(catalogs.Translate(english));
+}
+
+std::wstring ExpectedPlural(std::u16string_view singular, std::u16string_view plural,
+                            std::uint64_t n) {
+  static const Translator catalogs =
+      InEnglish() ? Translator() : Translator::ForLanguages({Session().catalog}, BuildCatalogs());
+  return ToWide(catalogs.TranslatePlural(singular, plural, n));
 }
 
 std::wstring ExpectedVersion() {
@@ -219,6 +229,7 @@ class TranslatedWindows : public ::testing::Test {
         .calendar = calendar_,
         .open_voice = [log = log_] { return std::make_unique<FakeVoice>(log); },
         .open_sound = [log = log_] { return std::make_unique<FakeSound>(log); },
+        .open_wake_timer = open_wake_timer_,
     });
     ModalScript script(std::move(steps));
     window.DoModal();
@@ -241,6 +252,8 @@ class TranslatedWindows : public ::testing::Test {
   MemoryStore store_;
   SystemCalendar calendar_;
   std::shared_ptr<OutputLog> log_ = std::make_shared<OutputLog>();
+  // None: the clock does without, and says so in a box once the alarm is on.
+  WakeTimerFactory open_wake_timer_;
 };
 
 TEST_F(TranslatedWindows, SessionLanguageIsTheUsersAndItsCatalogIsInTheProgram) {
@@ -266,7 +279,8 @@ TEST_F(TranslatedWindows, ClockWindowAndItsWindowMenu) {
           buttons[id] = TextOf(GetDlgItem(main, id));
         }
         HMENU menu = GetSystemMenu(main, FALSE);
-        for (const int id : {WindowMenu::kAbout, WindowMenu::kSnooze, WindowMenu::kStartAtLogin}) {
+        for (const int id : {WindowMenu::kAbout, WindowMenu::kSnooze, WindowMenu::kStartAtLogin,
+                             WindowMenu::kAlarmOptions, WindowMenu::kSkipNextAlarm}) {
           wchar_t text[128] = {};
           GetMenuStringW(menu, static_cast<UINT>(id), text, 128, MF_BYCOMMAND);
           entries[id] = text;
@@ -285,6 +299,9 @@ TEST_F(TranslatedWindows, ClockWindowAndItsWindowMenu) {
       {WindowMenu::kAbout, Expected(u"&About MFCTockwell...")},
       {WindowMenu::kSnooze, Expected(u"S&nooze 10 minutes")},
       {WindowMenu::kStartAtLogin, Expected(u"&Start at log-in")},
+      {WindowMenu::kAlarmOptions, Expected(u"Alarm &options...")},
+      // The alarm is off by default: no ring to skip.
+      {WindowMenu::kSkipNextAlarm, Expected(u"Skip the next alarm")},
   };
   EXPECT_EQ(entries, expected_entries);
 }
@@ -311,6 +328,14 @@ TEST_F(TranslatedWindows, WindowMenuKeepsItsAccessKeysApartFromTheSystemsOwn) {
   if (InEnglish()) {
     GTEST_SKIP() << "the English entries keep their texts, whose n and s Minimize and Size share";
   }
+  // An alarm to skip, so that the skip entry shows its key, and a system that will wake the
+  // computer for it.
+  const auto system = std::make_shared<SystemLog>();
+  open_wake_timer_ = [system] { return std::make_unique<FakeWakeTimer>(system); };
+  store_.Put(layout::kKeyPath, layout::kAlarmOn, DwordValue(1));
+  for (const std::u16string_view day : layout::kDayNames) {
+    store_.Put(layout::kKeyPath, day, DwordValue(1));
+  }
   std::map<wchar_t, std::vector<std::wstring>> holders;
   RunClock({Inspect(
       L"Tockwell v1.08",
@@ -323,7 +348,8 @@ TEST_F(TranslatedWindows, WindowMenuKeepsItsAccessKeysApartFromTheSystemsOwn) {
           wchar_t text[128] = {};
           GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
           const bool clocks = id == WindowMenu::kAbout || id == WindowMenu::kSnooze ||
-                              id == WindowMenu::kStartAtLogin;
+                              id == WindowMenu::kStartAtLogin || id == WindowMenu::kAlarmOptions ||
+                              id == WindowMenu::kSkipNextAlarm;
           // The system's greyed entries (Size, Maximize) take no key.
           if ((state & MF_SEPARATOR) != 0 ||
               std::wstring(text).find(L"Wine") != std::wstring::npos ||
@@ -451,6 +477,75 @@ TEST_F(TranslatedWindows, FilePickerHasItsTitleAndFilterNamesInTheLanguage) {
   EXPECT_EQ(filters, (std::vector<std::wstring>{Expected(u"MP3 files (*.mp3)"),
                                                 Expected(u"WAV files (*.wav)"),
                                                 Expected(u"All files (*.*)")}));
+}
+
+TEST_F(TranslatedWindows, AlarmOptionsDialog) {
+  const std::vector<std::pair<int, std::u16string_view>> texts = {
+      {IDC_SNOOZE_LABEL, u"&Snooze length:"},
+      {IDC_FADE_LABEL, u"&Grow gently:"},
+      {IDC_RING_FOR_LABEL, u"&Ring for:"},
+      {IDC_VOLUME_LABEL, u"Alarm &volume:"},
+      {IDC_HEARD_WHEN_MUTED, u"&Heard when the sound is muted"},
+      {IDC_RING_ONCE, u"Ring &once"},
+      {IDOK, u"OK"},
+      {IDCANCEL, u"Cancel"},
+  };
+  std::map<int, std::wstring> shown;
+  std::vector<std::wstring> fade;
+  std::vector<std::wstring> ring_for;
+  std::map<wchar_t, std::vector<std::wstring>> keys;
+  bool found = false;
+  CAlarmOptionsDlg dialog(AlarmOptions{});
+  ModalScript script({Inspect(
+      Expected(u"Alarm options"),
+      [&](HWND options) {
+        found = true;
+        for (const auto& [id, english] : texts) {
+          shown[id] = TextOf(GetDlgItem(options, id));
+        }
+        shown[IDC_SNOOZE_UNIT] = TextOf(GetDlgItem(options, IDC_SNOOZE_UNIT));
+        shown[IDC_VOLUME_VALUE] = TextOf(GetDlgItem(options, IDC_VOLUME_VALUE));
+        fade = ComboEntries(GetDlgItem(options, IDC_FADE));
+        ring_for = ComboEntries(GetDlgItem(options, IDC_RING_FOR));
+        for (HWND child = GetWindow(options, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+          if (const std::optional<wchar_t> key = AccessKeyOf(TextOf(child))) {
+            keys[*key].push_back(TextOf(child));
+          }
+        }
+        ExpectEachTextWholeAndInside(options);
+        ExpectTemplateLayoutInEnglish(options, IDD_ALARM_OPTIONS);
+      },
+      IDCANCEL)});
+  dialog.DoModal(nullptr);
+  EXPECT_TRUE(script.finished());
+  ASSERT_TRUE(found) << "no dialog captioned " << Narrow(Expected(u"Alarm options"));
+  std::map<int, std::wstring> expected;
+  for (const auto& [id, english] : texts) {
+    expected[id] = Expected(english);
+  }
+  expected[IDC_SNOOZE_UNIT] = ExpectedPlural(u"minute", u"minutes", 10);
+  expected[IDC_VOLUME_VALUE] =
+      ToWide(FormatText(FromWide(Expected(u"%d%%")), {static_cast<long long>(100)}));
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(keys.size(), 6u) << "every label and check box has an access key";
+  for (const auto& [key, holders] : keys) {
+    EXPECT_EQ(holders.size(), 1u) << "the key " << Narrow(std::wstring(1, key)) << " of "
+                                  << Narrow(holders.front()) << " and " << Narrow(holders.back());
+  }
+  const auto minutes = [](std::uint64_t n) {
+    return ToWide(FormatText(FromWide(ExpectedPlural(u"%d minute", u"%d minutes", n)),
+                             {static_cast<long long>(n)}));
+  };
+  const auto seconds = [](std::uint64_t n) {
+    return ToWide(FormatText(FromWide(ExpectedPlural(u"%d second", u"%d seconds", n)),
+                             {static_cast<long long>(n)}));
+  };
+  EXPECT_EQ(fade, (std::vector<std::wstring>{Expected(u"Off"), seconds(15), seconds(30), minutes(1),
+                                             minutes(2), minutes(5)}));
+  EXPECT_EQ(ring_for,
+            (std::vector<std::wstring>{Expected(u"Until stopped"), minutes(1), minutes(5),
+                                       minutes(10), minutes(15), minutes(30), minutes(60)}));
 }
 
 TEST_F(TranslatedWindows, AboutBoxKeepsTheProductsNameVersionAndRightsNotice) {

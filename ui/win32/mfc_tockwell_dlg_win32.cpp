@@ -9,6 +9,7 @@
 #include "platform/system/session_clock.h"
 #include "res/resource.h"
 #include "ui/win32/about_dlg_win32.h"
+#include "ui/win32/alarm_options_dlg_win32.h"
 #include "ui/win32/dialog_texts.h"
 #include "ui/win32/dots_per_inch.h"
 #include "ui/win32/error_box_win32.h"
@@ -20,6 +21,9 @@ namespace tockwell {
 namespace {
 
 constexpr int kDisplayTenthsOfPoint = 400;
+// Posted, so that it comes after the dialog manager has given the focus back on its own.
+constexpr UINT kFocusStopSound = WM_APP + 1;
+constexpr UINT kFocusBack = WM_APP + 2;
 
 HICON LoadProgramIcon(int metric_width, int metric_height) {
   return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
@@ -88,6 +92,8 @@ INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lpara
       if (HIWORD(wparam) != BN_CLICKED) {
         return FALSE;
       }
+      // The user is back: the note has been read.
+      tips_.HideNote();
       switch (LOWORD(wparam)) {
         case IDOK:
           OnSettingsClicked();
@@ -132,6 +138,33 @@ INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lpara
     case WM_DPICHANGED:
       OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return TRUE;
+    case WM_MOVE:
+      tips_.FollowDisplay();
+      return FALSE;
+    case WM_LBUTTONDOWN:
+      tips_.HideNote();
+      return FALSE;
+    case WM_ENABLE:
+      if (wparam && std::exchange(focus_stop_when_enabled_, false)) {
+        PostMessageW(window_, kFocusStopSound, 0, 0);
+      }
+      return FALSE;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE) {
+        OnActivated();
+      }
+      return FALSE;
+    case kFocusStopSound:
+      if (clock_.tick_flags().ringing == 1) {
+        FocusStopSound();
+      }
+      return TRUE;
+    case kFocusBack:
+      if (HWND back = std::exchange(focus_back_on_activation_, nullptr);
+          back != nullptr && IsWindow(back) && GetFocus() == GetDlgItem(window_, IDC_STOP_SOUND)) {
+        SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(back), TRUE);
+      }
+      return TRUE;
     default:
       return FALSE;
   }
@@ -146,7 +179,11 @@ void CMFCTockwellDlg::OnInitDialog() {
   ShowTemplateTexts(window_, IDD_MFCTOCKWELL_DIALOG);
   SetDisplayFont(DotsPerInchOf(window_));
   FitControlsToTexts(window_);
+  tips_.Attach(window_, IDC_TIME_DISPLAY);
   clock_.Initialise();
+  // The entries were added before the settings and the options were read: the snooze's length and
+  // the ring that the skip entry names come from them.
+  UpdateMenuEntries();
   // The first tick comes as soon as the window shows; each tick then arms the timer for just
   // after the next whole second.
   SetTimer(window_, kTickTimer, USER_TIMER_MINIMUM, nullptr);
@@ -166,16 +203,21 @@ void CMFCTockwellDlg::AddMenuEntries() {
   }
 }
 
+// The texts too: the snooze's length and the ring that the skip entry names change.
 void CMFCTockwellDlg::UpdateMenuEntries() {
   HMENU menu = window_ != nullptr ? GetSystemMenu(window_, FALSE) : nullptr;
   if (menu == nullptr) {
     return;
   }
   for (const WindowMenu::Entry& entry : clock_.menu().Entries()) {
-    EnableMenuItem(menu, entry.id, MF_BYCOMMAND | (entry.enabled ? MF_ENABLED : MF_GRAYED));
-    if (entry.checked) {
-      CheckMenuItem(menu, entry.id, MF_BYCOMMAND | (*entry.checked ? MF_CHECKED : MF_UNCHECKED));
-    }
+    std::wstring text = ToWide(entry.label);
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof(item);
+    item.fMask = MIIM_STRING | MIIM_STATE;
+    item.dwTypeData = text.data();
+    item.fState = (entry.enabled ? MFS_ENABLED : MFS_GRAYED) |
+                  (entry.checked.value_or(false) ? MFS_CHECKED : MFS_UNCHECKED);
+    SetMenuItemInfoW(menu, static_cast<UINT>(entry.id), FALSE, &item);
   }
 }
 
@@ -202,6 +244,7 @@ void CMFCTockwellDlg::OnDpiChanged(int dots_per_inch, const RECT& suggested) {
   SetDisplayFont(dots_per_inch);
   // The texts were measured at the old scale, where a translation may have fitted by a pixel.
   FitControlsToTexts(window_);
+  tips_.FollowDisplay();
 }
 
 // Armed again before the tick runs, so that a box the tick opens keeps the clock going: its
@@ -252,6 +295,7 @@ void CMFCTockwellDlg::OnEndSession() {
 }
 
 void CMFCTockwellDlg::OnDestroy() {
+  tips_.Detach();
   RemovePropW(window_, kClockWindowProperty);
   KillTimer(window_, kTickTimer);
   // A failed save is reported in a box of its own: this window is on its way out.
@@ -275,13 +319,75 @@ void CMFCTockwellDlg::ShowError(const std::u16string& message) {
 // A ringing alarm is no use behind other windows or in the task bar: the window comes back and
 // its task-bar button flashes until the sound stops.
 void CMFCTockwellDlg::AlarmStarted() {
+  tips_.HideNote();
   BringToFront();
   FLASHWINFO flash{sizeof(FLASHWINFO), window_, FLASHW_ALL | FLASHW_TIMER, 0, 0};
   FlashWindowEx(&flash);
+  FocusStopSound();
 }
 
 void CMFCTockwellDlg::AlarmStopped() {
-  FLASHWINFO flash{sizeof(FLASHWINFO), window_, FLASHW_STOP, 0, 0};
+  // A note left for the user keeps the button flashing until the user comes.
+  if (!tips_.NoteShown()) {
+    FLASHWINFO flash{sizeof(FLASHWINFO), window_, FLASHW_STOP, 0, 0};
+    FlashWindowEx(&flash);
+  }
+  FocusBackAfterRing();
+}
+
+// Through the dialog manager, which makes a focused push button the default one: Enter presses
+// it. A box or dialog over the window has the keyboard meanwhile; the focus moves once it closes.
+void CMFCTockwellDlg::FocusStopSound() {
+  if (window_ == nullptr) {
+    return;
+  }
+  HWND stop = GetDlgItem(window_, IDC_STOP_SOUND);
+  if (!IsWindowEnabled(window_)) {
+    focus_stop_when_enabled_ = true;
+    return;
+  }
+  if (HWND focus = GetFocus(); focus != stop && focus != nullptr && IsChild(window_, focus)) {
+    focus_before_ring_ = focus;
+  }
+  SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(stop), TRUE);
+}
+
+// Only from "Stop sound": a focus the user moved during the ring stays where the user put it.
+// In the background the window would come forward if its focus moved now, so it moves when the
+// user comes back.
+void CMFCTockwellDlg::FocusBackAfterRing() {
+  focus_stop_when_enabled_ = false;
+  HWND back = std::exchange(focus_before_ring_, nullptr);
+  if (window_ == nullptr || back == nullptr || !IsWindow(back)) {
+    return;
+  }
+  if (GetActiveWindow() != window_) {
+    focus_back_on_activation_ = back;
+  } else if (GetFocus() == GetDlgItem(window_, IDC_STOP_SOUND)) {
+    SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(back), TRUE);
+  }
+}
+
+void CMFCTockwellDlg::OnActivated() {
+  if (focus_back_on_activation_ != nullptr) {
+    PostMessageW(window_, kFocusBack, 0, 0);
+  }
+}
+
+// The display's tooltip: when the alarm rings next, or why it does not.
+void CMFCTockwellDlg::NextRingChanged(const std::u16string& description) {
+  tips_.SetTip(ToWide(description));
+}
+
+// No box: it would wait over an empty room, and under it the clock's other boxes. The note is a
+// balloon at the display that stays until the user closes it, clicks the window or a button, or
+// the alarm rings again, and the task-bar button flashes until the window comes to the front.
+void CMFCTockwellDlg::ShowUnanswered(const std::u16string& message) {
+  if (window_ == nullptr) {
+    return;
+  }
+  tips_.ShowNote(kApplicationName, ToWide(message));
+  FLASHWINFO flash{sizeof(FLASHWINFO), window_, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
   FlashWindowEx(&flash);
 }
 
@@ -318,11 +424,12 @@ void CMFCTockwellDlg::ShowAbout() {
   about.DoModal(window_);
 }
 
-void CMFCTockwellDlg::ShowAlarmOptions() {}
-
-void CMFCTockwellDlg::NextRingChanged(const std::u16string&) {}
-
-void CMFCTockwellDlg::ShowUnanswered(const std::u16string&) {}
+void CMFCTockwellDlg::ShowAlarmOptions() {
+  CAlarmOptionsDlg dialog(clock_.options());
+  if (dialog.DoModal(window_) == IDOK) {
+    clock_.AcceptOptions(dialog.options());
+  }
+}
 
 void CMFCTockwellDlg::MenuChanged() {
   UpdateMenuEntries();

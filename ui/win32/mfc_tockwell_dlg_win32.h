@@ -10,6 +10,7 @@
 #include "clock/alarm_clock.h"
 #include "clock/clock_services.h"
 #include "clock/clock_view.h"
+#include "ui/win32/display_tips.h"
 
 namespace tockwell {
 
@@ -75,6 +76,11 @@ class CMFCTockwellDlg final : private ClockView {
   void MenuChanged() override;
   void BringToFront();
   void ComeForward();
+  // While the alarm rings the focus is on "Stop sound", so that Enter or Space silences it; it
+  // goes back where it was when the ring ends.
+  void FocusStopSound();
+  void FocusBackAfterRing();
+  void OnActivated();
 
   AlarmClock clock_;
   Icon big_icon_;
@@ -84,6 +90,13 @@ class CMFCTockwellDlg final : private ClockView {
   HWND window_ = nullptr;
   // From the session's end on, nothing may wait for the user.
   bool session_ending_ = false;
+  DisplayTips tips_;
+  // Where the focus was when the alarm began to ring, to go back to when it ends.
+  HWND focus_before_ring_ = nullptr;
+  // The focus goes to "Stop sound" once the box or dialog over the window has closed.
+  bool focus_stop_when_enabled_ = false;
+  // The ring ended while the window was in the background: the focus goes back when it returns.
+  HWND focus_back_on_activation_ = nullptr;
 };
 
 }  // namespace tockwell

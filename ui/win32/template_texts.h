@@ -42,6 +42,15 @@ inline constexpr TemplateText kTemplateTexts[] = {
     {IDD_ABOUTBOX, 0, TrNoop(u"About MFCTockwell")},
     {IDD_ABOUTBOX, -1, TrNoop(u"Tockwell, Version %s")},
     {IDD_ABOUTBOX, IDOK, TrNoop(u"OK")},
+    {IDD_ALARM_OPTIONS, 0, TrNoop(u"Alarm options")},
+    {IDD_ALARM_OPTIONS, IDC_SNOOZE_LABEL, TrNoop(u"&Snooze length:")},
+    {IDD_ALARM_OPTIONS, IDC_FADE_LABEL, TrNoop(u"&Grow gently:")},
+    {IDD_ALARM_OPTIONS, IDC_RING_FOR_LABEL, TrNoop(u"&Ring for:")},
+    {IDD_ALARM_OPTIONS, IDC_VOLUME_LABEL, TrNoop(u"Alarm &volume:")},
+    {IDD_ALARM_OPTIONS, IDC_HEARD_WHEN_MUTED, TrNoop(u"&Heard when the sound is muted")},
+    {IDD_ALARM_OPTIONS, IDC_RING_ONCE, TrNoop(u"Ring &once")},
+    {IDD_ALARM_OPTIONS, IDOK, TrNoop(u"OK")},
+    {IDD_ALARM_OPTIONS, IDCANCEL, TrNoop(u"Cancel")},
 };
 
 }  // namespace tockwell

@@ -14,21 +14,25 @@ AtkObject* AccessibleOf(wxWindow* window) {
 }
 
 // A compound control (the time picker: a text field and its spin buttons) is reached by its
-// parts; each part that takes the focus carries the name, since the focused part is read.
+// parts; each part that takes the focus carries the name, since the focused part is read. So
+// does the widget inside a control that takes its input (a slider's scale in its box).
 template <typename Apply>
 void ForWindowAndParts(wxWindow* window, Apply apply) {
-  apply(window);
+  apply(window->GetHandle());
+  if (GtkWidget* input = window->GetConnectWidget(); input != window->GetHandle()) {
+    apply(input);
+  }
   for (wxWindow* part : window->GetChildren()) {
-    apply(part);
+    apply(part->GetHandle());
   }
 }
 
 }  // namespace
 
 void SetAccessibleName(wxWindow* window, const char* name) {
-  ForWindowAndParts(window, [name](wxWindow* part) {
-    if (AtkObject* accessible = AccessibleOf(part)) {
-      atk_object_set_name(accessible, name);
+  ForWindowAndParts(window, [name](GtkWidget* part) {
+    if (part != nullptr) {
+      atk_object_set_name(gtk_widget_get_accessible(part), name);
     }
   });
 }

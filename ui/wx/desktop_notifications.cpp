@@ -61,6 +61,23 @@ void DesktopNotifications::Post(Slot slot, Notice notice) {
   }
 }
 
+void DesktopNotifications::Replace(Slot replaced, Slot slot, Notice notice) {
+  const auto previous = shown_.find(replaced);
+  if (previous == shown_.end() || replaced == slot) {
+    Post(slot, std::move(notice));
+    return;
+  }
+  // Still unanswered, it is closed when the answer comes, as a withdrawn one is.
+  const std::uint32_t replaces = previous->second.id;
+  shown_.erase(previous);
+  Withdraw(slot);
+  shown_[slot] =
+      Shown{.generation = next_generation_++, .id = replaces, .notice = std::move(notice)};
+  if (bus_) {
+    Send(slot, shown_[slot]);
+  }
+}
+
 void DesktopNotifications::Withdraw(Slot slot) {
   const auto found = shown_.find(slot);
   if (found == shown_.end()) {
@@ -95,7 +112,9 @@ void DesktopNotifications::Send(Slot slot, Shown& shown) {
   g_variant_builder_add(&hints, "{sv}", "urgency",
                         g_variant_new_byte(static_cast<unsigned char>(shown.notice.urgency)));
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopEntry));
-  const int timeout = shown.notice.urgency == Urgency::kCritical ? kNeverExpires : kServerDefault;
+  const int timeout = shown.notice.urgency == Urgency::kCritical || shown.notice.stays
+                          ? kNeverExpires
+                          : kServerDefault;
   GVariant* parameters = g_variant_new("(susssasa{sv}i)", kApplicationName, shown.id, kIconName,
                                        shown.notice.summary.c_str(), shown.notice.body.c_str(),
                                        &actions, &hints, timeout);

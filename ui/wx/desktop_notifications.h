@@ -22,7 +22,14 @@ namespace tockwell {
 class DesktopNotifications final {
  public:
   // Each slot shows at most one notification; posting again replaces it.
-  enum class Slot { kAlarm, kMissedAlarm, kCannotWake, kAlarmNotHeld, kSettingsNotSaved };
+  enum class Slot {
+    kAlarm,
+    kMissedAlarm,
+    kCannotWake,
+    kAlarmNotHeld,
+    kSettingsNotSaved,
+    kUnanswered,
+  };
   enum class Urgency : unsigned char { kLow = 0, kNormal = 1, kCritical = 2 };
   struct Notice {
     std::string summary;
@@ -32,6 +39,9 @@ class DesktopNotifications final {
     Urgency urgency = Urgency::kNormal;
     // Left on the desktop when the window closes: it is about the time after.
     bool outlives_the_window = false;
+    // Stays until the user closes it, for one who is away: not taken down after the server's
+    // usual while. (A critical one always stays.)
+    bool stays = false;
   };
   // The token, empty without one, is the server's leave for the window to come forward.
   using ActionHandler = std::function<void(Slot slot, const std::string& action,
@@ -43,6 +53,9 @@ class DesktopNotifications final {
   DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
   void Post(Slot slot, Notice notice);
+  // Posts in the slot in place of what the other slot shows, in the same bubble where the server
+  // has answered for it; the other slot is empty afterwards.
+  void Replace(Slot replaced, Slot slot, Notice notice);
   // Takes the slot's notification off the screen, whether or not the server has answered yet.
   void Withdraw(Slot slot);
 

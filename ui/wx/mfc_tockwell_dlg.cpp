@@ -14,6 +14,7 @@
 #include "core/text_format.h"
 #include "core/translation.h"
 #include "ui/wx/about_dlg.h"
+#include "ui/wx/alarm_options_dlg.h"
 #include "ui/wx/dialog_units.h"
 #include "ui/wx/error_box.h"
 #include "ui/wx/popup_menu.h"
@@ -71,7 +72,7 @@ void CMFCTockwellDlg::CreateControls() {
   exit_button_ = new wxButton(this, wxID_CANCEL, ToWx(Tr(u"E&xit")));
   time_display_ = new TimeDisplay(this, kTimeDisplayId, Dlu(this, 174, 48),
                                   wxFont(wxFontInfo(kDisplayPointSize).FaceName("Arial")));
-  new wxButton(this, kStopSoundId, ToWx(Tr(u"Stop sound")));
+  stop_sound_ = new wxButton(this, kStopSoundId, ToWx(Tr(u"Stop sound")));
   settings->SetDefault();
   settings->SetFocus();
 }
@@ -302,9 +303,38 @@ void CMFCTockwellDlg::AlarmStarted() {
                                    {kSnoozeAction, Utf8(Tr(u"Snooze"))},
                                    {kDefaultAction, Utf8(Tr(u"Show"))}},
                        .urgency = DesktopNotifications::Urgency::kCritical});
+  FocusStopSound();
   // Asking for attention lets the toolkit process pending events, which must not happen in
   // the middle of the tick that started the sound.
   CallAfter(&CMFCTockwellDlg::CallForAttention);
+}
+
+// The window's own focus, whether or not the window is active: a dialog over it may have the
+// keyboard now, and the focus set here is where the keyboard lands when the user comes back.
+wxWindow* CMFCTockwellDlg::FocusedControl() const {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(m_widget));
+  for (wxWindow* child : GetChildren()) {
+    if (focus != nullptr && child->GetHandle() == focus) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+void CMFCTockwellDlg::FocusStopSound() {
+  if (wxWindow* focus = FocusedControl(); focus != stop_sound_) {
+    focus_before_ring_ = focus;
+  }
+  stop_sound_->SetFocus();
+}
+
+// Only from "Stop sound": a focus the user moved during the ring stays where the user put it.
+void CMFCTockwellDlg::FocusBackAfterRing() {
+  wxWindow* back = focus_before_ring_.get();
+  focus_before_ring_ = nullptr;
+  if (back != nullptr && !IsBeingDeleted() && FocusedControl() == stop_sound_) {
+    back->SetFocus();
+  }
 }
 
 void CMFCTockwellDlg::CallForAttention() {
@@ -316,13 +346,20 @@ void CMFCTockwellDlg::CallForAttention() {
 }
 
 void CMFCTockwellDlg::AlarmStopped() {
-  // A snooze's notice takes the alarm's place in the same bubble instead.
-  if (!clock_.snoozed_until()) {
-    notifications_.Withdraw(DesktopNotifications::Slot::kAlarm);
-  }
+  FocusBackAfterRing();
+  // A snooze's notice takes the alarm's place in the same bubble instead, and so does the note of
+  // a ring that stopped by itself, which the engine tells right after: the bubble goes once the
+  // tick that stopped the ring is over, unless one of them has taken it.
+  CallAfter(&CMFCTockwellDlg::WithdrawEndedRing);
   // The hint asked the user to come for the alarm; there is nothing to come for any more.
   if (GtkWidget* widget = GetHandle(); widget != nullptr) {
     gtk_window_set_urgency_hint(GTK_WINDOW(widget), FALSE);
+  }
+}
+
+void CMFCTockwellDlg::WithdrawEndedRing() {
+  if (clock_.running() && clock_.tick_flags().ringing == 0 && !clock_.snoozed_until()) {
+    notifications_.Withdraw(DesktopNotifications::Slot::kAlarm);
   }
 }
 
@@ -358,15 +395,31 @@ void CMFCTockwellDlg::ShowAbout() {
   about.ShowModal();
 }
 
-void CMFCTockwellDlg::ShowAlarmOptions() {}
-
-void CMFCTockwellDlg::NextRingChanged(const std::u16string& description) {
-  if (time_display_ != nullptr) {
-    time_display_->SetToolTip(ToWx(description));
+void CMFCTockwellDlg::ShowAlarmOptions() {
+  CAlarmOptionsDlg dialog(this, clock_.options());
+  if (dialog.ShowModal() == wxID_OK) {
+    clock_.AcceptOptions(dialog.options());
   }
 }
 
-void CMFCTockwellDlg::ShowUnanswered(const std::u16string&) {}
+// The display's tooltip, and what a screen reader says after the time.
+void CMFCTockwellDlg::NextRingChanged(const std::u16string& description) {
+  time_display_->SetDescription(ToWx(description));
+}
+
+// A note found on return, never a box waiting over an empty room: the ring's own notification
+// becomes it, with no button, since there is nothing left to answer. It stays on the desktop, as
+// long as the user leaves it, after the window too.
+void CMFCTockwellDlg::ShowUnanswered(const std::u16string& message) {
+  notifications_.Replace(DesktopNotifications::Slot::kAlarm,
+                         DesktopNotifications::Slot::kUnanswered,
+                         {.summary = Utf8(Tr(u"Unanswered alarm")),
+                          .body = Utf8(message),
+                          .actions = {},
+                          .urgency = DesktopNotifications::Urgency::kNormal,
+                          .outlives_the_window = true,
+                          .stays = true});
+}
 
 // The context menu is made afresh each time it opens.
 void CMFCTockwellDlg::MenuChanged() {}

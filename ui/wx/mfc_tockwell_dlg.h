@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/iconbndl.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "clock/alarm_clock.h"
 #include "clock/clock_services.h"
@@ -75,6 +76,12 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   void ShowUnanswered(const std::u16string& message) override;
   void MenuChanged() override;
   void CallForAttention();
+  // While the alarm rings the focus is on "Stop sound", so that Enter or Space silences it; it
+  // goes back where it was when the ring ends.
+  void FocusStopSound();
+  void FocusBackAfterRing();
+  void WithdrawEndedRing();
+  wxWindow* FocusedControl() const;
   void OnNotificationAction(DesktopNotifications::Slot slot, const std::string& action,
                             const std::string& activation_token);
 
@@ -82,6 +89,8 @@ class CMFCTockwellDlg final : public wxDialog, private ClockView {
   std::u16string time_text_;
   TimeDisplay* time_display_ = nullptr;
   wxWindow* exit_button_ = nullptr;
+  wxWindow* stop_sound_ = nullptr;
+  wxWeakRef<wxWindow> focus_before_ring_;
   wxSize fixed_client_size_;
   wxTimer timer_;
   wxMenu* open_menu_ = nullptr;

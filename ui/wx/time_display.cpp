@@ -38,6 +38,15 @@ void TimeDisplay::SetText(const wxString& text) {
   Refresh();
 }
 
+void TimeDisplay::SetDescription(const wxString& description) {
+  if (description.empty()) {
+    UnsetToolTip();
+  } else {
+    SetToolTip(description);
+  }
+  atk_object_set_description(gtk_widget_get_accessible(m_wxwindow), description.utf8_str().data());
+}
+
 void TimeDisplay::OnPaint(wxPaintEvent&) {
   cairo_t* cairo = GTKPaintContext();
   if (cairo == nullptr) {

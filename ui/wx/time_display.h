@@ -20,6 +20,9 @@ class TimeDisplay final : public wxWindow {
   // Repaints only when the text differs from the one shown.
   void SetText(const wxString& text);
   const wxString& text() const { return text_; }
+  // What the display tells beyond the time, such as when the alarm rings next: its tooltip, and
+  // its description for a screen reader. Empty: none.
+  void SetDescription(const wxString& description);
 
   bool AcceptsFocus() const override { return false; }
   bool AcceptsFocusFromKeyboard() const override { return false; }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,15 @@ class ClockWindowTest : public ::testing::Test {
   }
 
   void Seed(const AlarmSettings& settings) { SaveSettings(store_, calendar_, settings); }
+  // The alarm on every day at that second, ringing the file.
+  void SeedDailyAlarm(TimePoint at, std::u16string sound_file) {
+    AlarmSettings settings;
+    settings.alarm_on = 1;
+    settings.days.fill(1);
+    settings.alarm_time = at;
+    settings.sound_file = std::move(sound_file);
+    Seed(settings);
+  }
 
   AlarmSettings Stored() {
     AlarmSettings settings;
@@ -252,12 +262,7 @@ TEST_F(ClockWindowTest, StopSoundIsHarmlessBeforeAnAlarmAndTwiceInARow) {
   TempFolder folder;
   const auto tone = MakeTone(folder.path() / "tone.wav", 2.0);
   ASSERT_FALSE(tone.empty());
-  AlarmSettings settings;
-  settings.alarm_on = 1;
-  settings.days.fill(1);
-  settings.alarm_time = Local(7, 30, 1);
-  settings.sound_file = FromWx(wxString::FromUTF8(tone.string()));
-  Seed(settings);
+  SeedDailyAlarm(Local(7, 30, 1), FromWx(wxString::FromUTF8(tone.string())));
 
   CMFCTockwellDlg& window = Open(Local(7, 30, 0));
   window.Show();
@@ -276,12 +281,7 @@ TEST_F(ClockWindowTest, StopSoundIsHarmlessBeforeAnAlarmAndTwiceInARow) {
 // The tone rings in place of the missing file: the alarm rings as for the file, and the box says
 // why while the clock runs behind it.
 TEST_F(ClockWindowTest, MissingFileRingsTheToneAndIsReportedOnceWhileTheClockRuns) {
-  AlarmSettings settings;
-  settings.alarm_on = 1;
-  settings.days.fill(1);
-  settings.alarm_time = Local(7, 30, 1);
-  settings.sound_file = u"/nonexistent/alarm.mp3";
-  Seed(settings);
+  SeedDailyAlarm(Local(7, 30, 1), u"/nonexistent/alarm.mp3");
   // Heard by no test that listens to the session's sink.
   const PrivateSink sink;
   const ScopedEnvironment play_into_sink("PULSE_SINK", sink.name());
@@ -398,12 +398,7 @@ TEST_F(ClockWindowTest, FocusIsOnStopSoundWhileTheAlarmRingsAndGoesBackAfter) {
          wxTheApp->ProcessPendingEvents();
        }},
   };
-  AlarmSettings settings;
-  settings.alarm_on = 1;
-  settings.days.fill(1);
-  settings.alarm_time = Local(7, 30, 1);
-  settings.sound_file = u"ring.mp3";
-  Seed(settings);
+  SeedDailyAlarm(Local(7, 30, 1), u"ring.mp3");
   // Nothing to hear: the sound rings for as long as the engine lets it.
   const auto log = std::make_shared<OutputLog>();
   open_sound_ = [log] { return std::make_unique<testing::FakeSound>(log); };
@@ -482,12 +477,7 @@ TEST_F(ClockWindowTest, AlarmOptionsFromTheWindowMenuReachTheClockAndAreKept) {
 // The display says when the alarm rings next, as a tooltip and to a screen reader, and follows
 // what changes it: here the next ring skipped from the window menu.
 TEST_F(ClockWindowTest, TimeDisplayTellsTheNextRing) {
-  AlarmSettings settings;
-  settings.alarm_on = 1;
-  settings.days.fill(1);
-  settings.alarm_time = Local(7, 30, 0);
-  settings.sound_file = u"ring.mp3";
-  Seed(settings);
+  SeedDailyAlarm(Local(7, 30, 0), u"ring.mp3");
   CMFCTockwellDlg& window = Open(Local(6, 0, 0));
   window.Show();
   RunEventsFor(300ms);
@@ -508,12 +498,7 @@ TEST_F(ClockWindowTest, TimeDisplayTellsTheNextRing) {
 // wait over an empty room (the desktop's notification says it); the focus goes back.
 TEST_F(ClockWindowTest, RingForStopsTheAlarmWithoutABox) {
   store_.Put(layout::kOptionsKeyPath, layout::kRingMinutes, DwordValue(1));
-  AlarmSettings settings;
-  settings.alarm_on = 1;
-  settings.days.fill(1);
-  settings.alarm_time = Local(7, 30, 1);
-  settings.sound_file = u"ring.mp3";
-  Seed(settings);
+  SeedDailyAlarm(Local(7, 30, 1), u"ring.mp3");
   const auto log = std::make_shared<OutputLog>();
   open_sound_ = [log] { return std::make_unique<testing::FakeSound>(log); };
   const ModalScript no_box({});

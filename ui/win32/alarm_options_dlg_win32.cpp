@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "res/resource.h"
+#include "ui/win32/dialog_procedure.h"
 #include "ui/win32/dialog_texts.h"
 #include "ui/win32/error_box_win32.h"
 #include "ui/win32/text_fit.h"
@@ -24,26 +25,9 @@ CAlarmOptionsDlg::CAlarmOptionsDlg(const AlarmOptions& current)
 
 INT_PTR CAlarmOptionsDlg::DoModal(HWND owner) {
   return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ALARM_OPTIONS), owner,
-                         DialogProc, reinterpret_cast<LPARAM>(this));
-}
-
-INT_PTR CALLBACK CAlarmOptionsDlg::DialogProc(HWND dialog, UINT message, WPARAM wparam,
-                                              LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-    reinterpret_cast<CAlarmOptionsDlg*>(lparam)->dialog_ = dialog;
-  }
-  auto* self = reinterpret_cast<CAlarmOptionsDlg*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr) {
-    return FALSE;
-  }
-  // Nothing may unwind through the system's dialog manager.
-  try {
-    return self->HandleMessage(message, wparam, lparam);
-  } catch (...) {
-    ReportCurrentException(dialog);
-    return TRUE;
-  }
+                         DialogProcedure<CAlarmOptionsDlg, &CAlarmOptionsDlg::dialog_,
+                                         &CAlarmOptionsDlg::HandleMessage>,
+                         reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CAlarmOptionsDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {

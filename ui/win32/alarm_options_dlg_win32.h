@@ -22,7 +22,6 @@ class CAlarmOptionsDlg final {
   const AlarmOptions& options() const { return options_; }
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   void OnInitDialog();

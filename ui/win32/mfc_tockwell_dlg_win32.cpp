@@ -10,6 +10,7 @@
 #include "res/resource.h"
 #include "ui/win32/about_dlg_win32.h"
 #include "ui/win32/alarm_options_dlg_win32.h"
+#include "ui/win32/dialog_procedure.h"
 #include "ui/win32/dialog_texts.h"
 #include "ui/win32/dots_per_inch.h"
 #include "ui/win32/error_box_win32.h"
@@ -45,28 +46,10 @@ CMFCTockwellDlg::CMFCTockwellDlg(ClockServices services)
 CMFCTockwellDlg::~CMFCTockwellDlg() = default;
 
 INT_PTR CMFCTockwellDlg::DoModal() {
-  return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MFCTOCKWELL_DIALOG),
-                         nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
-}
-
-INT_PTR CALLBACK CMFCTockwellDlg::DialogProc(HWND window, UINT message, WPARAM wparam,
-                                             LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(window, DWLP_USER, lparam);
-    reinterpret_cast<CMFCTockwellDlg*>(lparam)->window_ = window;
-  }
-  auto* self = reinterpret_cast<CMFCTockwellDlg*>(GetWindowLongPtrW(window, DWLP_USER));
-  if (self == nullptr) {
-    return FALSE;
-  }
-  // Nothing may unwind through the system's dialog manager: a failing handler is reported and
-  // the window goes on, and the next tick comes as usual.
-  try {
-    return self->HandleMessage(message, wparam, lparam);
-  } catch (...) {
-    ReportCurrentException(window);
-    return TRUE;
-  }
+  return DialogBoxParamW(
+      GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MFCTOCKWELL_DIALOG), nullptr,
+      DialogProcedure<CMFCTockwellDlg, &CMFCTockwellDlg::window_, &CMFCTockwellDlg::HandleMessage>,
+      reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CMFCTockwellDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {

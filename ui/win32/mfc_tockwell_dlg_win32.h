@@ -42,7 +42,6 @@ class CMFCTockwellDlg final : private ClockView {
   using Icon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer>;
   using Font = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
 
-  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   void OnInitDialog();

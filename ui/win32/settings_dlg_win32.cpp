@@ -9,6 +9,7 @@
 #include "clock/settings_rules.h"
 #include "core/translation.h"
 #include "res/resource.h"
+#include "ui/win32/dialog_procedure.h"
 #include "ui/win32/dialog_texts.h"
 #include "ui/win32/error_box_win32.h"
 #include "ui/win32/text_fit.h"
@@ -47,26 +48,10 @@ CSettingsDlg::CSettingsDlg(const AlarmSettings& current, const LocalCalendar& ca
     : settings_(current), calendar_(calendar) {}
 
 INT_PTR CSettingsDlg::DoModal(HWND owner) {
-  return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SETTINGS), owner,
-                         DialogProc, reinterpret_cast<LPARAM>(this));
-}
-
-INT_PTR CALLBACK CSettingsDlg::DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-    reinterpret_cast<CSettingsDlg*>(lparam)->dialog_ = dialog;
-  }
-  auto* self = reinterpret_cast<CSettingsDlg*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr) {
-    return FALSE;
-  }
-  // Nothing may unwind through the system's dialog manager.
-  try {
-    return self->HandleMessage(message, wparam, lparam);
-  } catch (...) {
-    ReportCurrentException(dialog);
-    return TRUE;
-  }
+  return DialogBoxParamW(
+      GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SETTINGS), owner,
+      DialogProcedure<CSettingsDlg, &CSettingsDlg::dialog_, &CSettingsDlg::HandleMessage>,
+      reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CSettingsDlg::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {

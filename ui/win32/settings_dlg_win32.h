@@ -21,7 +21,6 @@ class CSettingsDlg final {
   const AlarmSettings& settings() const { return settings_; }
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   void TransferToControls();

@@ -17,6 +17,7 @@
 
 #include "core/text.h"
 #include "outputs/alarm_tone.h"
+#include "tests/outputs/player_on_private_server.h"
 #include "tests/outputs/scoped_environment.h"
 #include "tests/outputs/settled_start.h"
 #include "tests/outputs/sound_capture.h"
@@ -364,32 +365,13 @@ TEST_F(AlarmPlayerTest, BigFileForADecoderThatReadsItWholeIsRefusedUnread) {
 }
 
 // A PulseAudio server of the test's own, which the test starts, stops and freezes.
-class AlarmPlayerServerTest : public ::testing::Test {
+class AlarmPlayerServerTest : public testing::PlayerOnPrivateServer {
  protected:
-  AlarmPlayerServerTest() { player_.Init(); }
-
-  testing::SinkRecorder Record() {
-    return testing::SinkRecorder(std::string(testing::PrivateSoundServer::kSink) + ".monitor",
-                                 folder_.path() / ("heard" + std::to_string(++recordings_)),
-                                 server_.address());
-  }
   bool HeardWithin(std::chrono::milliseconds span) {
     testing::SinkRecorder recorder = Record();
     std::this_thread::sleep_for(span);
     return !recorder.Finish().IsSilent();
   }
-
-  testing::TempFolder folder_;
-  testing::PrivateSoundServer server_{folder_.path() / "server"};
-  testing::ScopedEnvironment use_server_{"PULSE_SERVER", server_.address()};
-  // The server's own answers, not SDL's fallback to ALSA while it is away: here ALSA's only
-  // device is the plug-in that leads to the same server, and SDL 2.26's ALSA hot-plug thread can
-  // add that device to the lists that SDL_AudioQuit has just freed (it stops the thread only
-  // afterwards), which the sanitized build reports as a leak on a loaded machine.
-  testing::ScopedEnvironment server_only_{"SDL_AUDIODRIVER", "pulseaudio"};
-  std::filesystem::path tone_ = testing::MakeTone(folder_.path() / "tone.wav", 5.0);
-  AlarmPlayer player_;
-  int recordings_ = 0;
 };
 
 TEST_F(AlarmPlayerServerTest, WithoutServerTheDeviceIsBlamedAndAServerStartedLaterIsUsed) {

@@ -12,6 +12,7 @@
 
 #include "core/text.h"
 #include "outputs/alarm_player.h"
+#include "tests/outputs/player_on_private_server.h"
 #include "tests/outputs/scoped_environment.h"
 #include "tests/outputs/settled_start.h"
 #include "tests/outputs/sound_capture.h"
@@ -65,33 +66,15 @@ std::vector<double> TenthsOfSound(const testing::Recording& mixed) {
   return levels;
 }
 
-// A PulseAudio server of the test's own, with a null sink that the test records, and which it
-// can freeze and restart; the tests of exact samples set SDL's disk driver in its place.
-class AlarmVolumeTest : public ::testing::Test {
+// The tests of exact samples set SDL's disk driver in place of the server.
+class AlarmVolumeTest : public testing::PlayerOnPrivateServer {
  protected:
-  AlarmVolumeTest() { player_.Init(); }
-
-  testing::SinkRecorder Record() {
-    return testing::SinkRecorder(std::string(testing::PrivateSoundServer::kSink) + ".monitor",
-                                 folder_.path() / ("heard" + std::to_string(++recordings_)),
-                                 server_.address());
-  }
   // The player tries the device again each second until it opens.
   testing::Recording RecordUntilHeardAgain(testing::SinkRecorder recorder) {
     EXPECT_TRUE(Eventually([this] { return player_.Status() == PlayerStatus::kPlaying; }, 5000ms));
     std::this_thread::sleep_for(1500ms);
     return recorder.Finish();
   }
-
-  testing::TempFolder folder_;
-  testing::PrivateSoundServer server_{folder_.path() / "server"};
-  testing::ScopedEnvironment use_server_{"PULSE_SERVER", server_.address()};
-  // As in the player's server tests: the server's own answers, not SDL's fallback to ALSA.
-  testing::ScopedEnvironment server_only_{"SDL_AUDIODRIVER", "pulseaudio"};
-  // Five seconds loop without a seam: 440 Hz fills them with whole periods.
-  std::filesystem::path tone_ = testing::MakeTone(folder_.path() / "tone.wav", 5.0);
-  AlarmPlayer player_;
-  int recordings_ = 0;
 };
 
 // The levels that the clock asks for at each whole second of a ring, and what is heard: each

@@ -343,9 +343,72 @@ EOF
 # The letter after a single "&", lower case.
 access_key() { sed -E 's/.*&([^&]).*/\1/' <<<"$1" | tr '[:upper:]' '[:lower:]'; }
 
+# What the clock's protocol log (WAYLAND_DEBUG) holds beyond byte OFFSET.
+log_since() { tail -c +"$(($1 + 1))" "$work/clock.log"; }
+
+# Shift pressed and held. On Wayland the protocol log shows whether it reached the clock: now and
+# then weston, just started on a loaded machine, passes on none of the keys of the first press
+# (no key event at all until the release); the press is then made again, as a user would.
+hold_shift() {
+  local attempt since
+  for attempt in 1 2 3; do
+    since=$(stat -c %s "$work/clock.log")
+    timeout 5 xdotool keydown shift
+    on_wayland || return 0
+    for _ in $(seq 50); do
+      log_since "$since" | grep -aqE 'wl_keyboard@[0-9]+\.(key\([0-9]+, [0-9]+, 42, 1\)|modifiers\([0-9]+, 1, )' &&
+        return 0
+      sleep 0.1
+    done
+    timeout 5 xdotool keyup shift
+    echo "note: Shift did not reach the clock (press $attempt); pressing again" >&2
+    timeout 5 xdotool windowfocus "$TOCKWELL_COMPOSITOR_WINDOW" || true
+    sleep 0.5
+  done
+  fail "no key reaches the clock"
+}
+
+# Opens the main window's context menu by Shift+F10 and waits until its first entry is selected;
+# Shift is still down on return (`xdotool keyup shift` lets go). On Wayland both keys are held
+# as a finger holds them: a compositor grants a menu's grab only with the serial of its latest
+# key event, and closes a menu whose grab came with an older one (popup_done in the protocol
+# log). mutter took a Shift let go at once after F10 for the newer event, weston an F10 let go
+# before it had read the clock's grab request. So Shift stays down until the menu is up, and F10
+# until the clock has asked for the grab; a menu that the compositor closed all the same is
+# asked for again, as a user would.
+open_context_menu() {
+  local attempt since deadline
+  for attempt in 1 2 3; do
+    hold_shift
+    since=$(stat -c %s "$work/clock.log")
+    timeout 5 xdotool keydown F10
+    if on_wayland; then
+      # Within GTK's key repeat delay (400 ms), so F10 is never taken for a second press.
+      for _ in 1 2 3 4; do
+        log_since "$since" | grep -aqE 'xdg_popup@[0-9]+\.grab\(' && break
+        sleep 0.05
+      done
+      sleep 0.1  # for the compositor to read the request before the key's release
+    fi
+    timeout 5 xdotool keyup F10
+    deadline=$((SECONDS + 20))
+    until grep -q "^menu item|.*|selected|" <<<"$(timeout 10 "$atspi_tool" "$clock" 2>/dev/null)"; do
+      if on_wayland && log_since "$since" | grep -aqE 'xdg_popup@[0-9]+\.popup_done\(\)'; then
+        timeout 5 xdotool keyup shift
+        echo "note: the compositor closed the menu as it opened (press $attempt); pressing again" >&2
+        sleep 0.5
+        continue 2
+      fi
+      ((SECONDS < deadline)) || { timeout 5 xdotool keyup shift; fail "the context menu did not come up"; }
+      sleep 0.2
+    done
+    return 0
+  done
+  fail "the compositor closed the context menu at each of three presses"
+}
+
 # Opens the main window's context menu from the keyboard and chooses the entry with that access
-# key. On Wayland Shift stays down until the menu is up, as a finger holds it: mutter closes a
-# menu whose grab came with a stale key serial (see window_layout.sh).
+# key.
 context_menu_entry() {  # access key
   timeout 5 xdotool windowfocus "$window"
   sleep 0.3
@@ -355,13 +418,7 @@ context_menu_entry() {  # access key
     key "$1"
     return
   fi
-  timeout 5 xdotool keydown shift
-  timeout 5 xdotool key F10
-  local deadline=$((SECONDS + 20))
-  until grep -q "^menu item|.*|selected|" <<<"$(timeout 10 "$atspi_tool" "$clock" 2>/dev/null)"; do
-    ((SECONDS < deadline)) || { timeout 5 xdotool keyup shift; fail "the context menu did not come up"; }
-    sleep 0.2
-  done
+  open_context_menu
   timeout 5 xdotool keyup shift
   key "$1"
 }

@@ -53,41 +53,10 @@ EOF
     [[ $(wc -l <<<"$limits") -eq 1 && $limits != "(0, 0)" ]] ||
       fail "the main window is not of fixed size: $limits"
   fi
-  # On Wayland the protocol log shows whether Shift reached the clock. Now and then weston, just
-  # started on a loaded machine, passes on none of the keys of the first press (the log shows no
-  # key event at all until the release); the press is then made again, as a user would.
-  hold_shift() {
-    local attempt since
-    for attempt in 1 2 3; do
-      since=$(stat -c %s "$work/clock.log")
-      timeout 5 xdotool keydown shift
-      on_wayland || return 0
-      for _ in $(seq 50); do
-        grep -aqE 'wl_keyboard@[0-9]+\.(key\([0-9]+, [0-9]+, 42, 1\)|modifiers\([0-9]+, 1, )' \
-          < <(tail -c +"$((since + 1))" "$work/clock.log") && return 0
-        sleep 0.1
-      done
-      timeout 5 xdotool keyup shift
-      echo "note: Shift did not reach the clock (press $attempt); pressing again" >&2
-      timeout 5 xdotool windowfocus "$TOCKWELL_COMPOSITOR_WINDOW" || true
-      sleep 0.5
-    done
-    fail "no key reaches the clock"
-  }
-  # Shift stays down, as a finger holds it, until the menu is up. GTK asks for the menu's grab
-  # with the serial of the last key event it has read, and mutter grants it only for its latest
-  # key press or release: a Shift let go at once after F10, sent before the client asked (it read
-  # all four events in one batch on a loaded machine), made the grab stale, and mutter closed the
-  # menu as it opened (popup_done in the protocol log).
-  hold_shift
-  timeout 5 xdotool key F10  # not `key`, which lets go of Shift first
-  # Enter chooses the selected entry once the menu is up, which a loaded desktop takes a while.
-  deadline=$((SECONDS + 20))
+  open_context_menu
   about_entry=$(shown "&About MFCTockwell...")
-  until grep -qF "menu item|$about_entry|" <<<"$(timeout 10 "$atspi_tool" "$clock" | grep selected)"; do
-    ((SECONDS < deadline)) || { timeout 5 xdotool keyup shift; fail "the context menu did not come up"; }
-    sleep 0.2
-  done
+  grep -qF "menu item|$about_entry|" <<<"$(timeout 10 "$atspi_tool" "$clock" | grep selected)" ||
+    { timeout 5 xdotool keyup shift; fail "the context menu came up without \"$about_entry\" first"; }
   timeout 5 xdotool keyup shift
   key Return
   wait_window "$about_title" >/dev/null

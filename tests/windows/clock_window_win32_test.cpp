@@ -39,6 +39,35 @@ constexpr const wchar_t* kBoxCaption = L"MFCTockwell";
 
 using Step = ModalScript::Step;
 
+// An entry of the main window's system menu as the user meets it.
+struct SystemMenuEntry {
+  std::wstring text;
+  bool greyed = false;
+  UINT command_above = 0;  // of the entry just above it; 0 for none
+  bool separator_above = false;
+};
+
+std::optional<SystemMenuEntry> FindSystemMenuEntry(HWND main, UINT command) {
+  HMENU menu = GetSystemMenu(main, FALSE);
+  const int count = GetMenuItemCount(menu);
+  for (int position = 0; position < count; ++position) {
+    if (GetMenuItemID(menu, position) != command) {
+      continue;
+    }
+    SystemMenuEntry entry;
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
+    entry.text = text;
+    entry.greyed = (GetMenuState(menu, position, MF_BYPOSITION) & MF_GRAYED) != 0;
+    if (position > 0) {
+      entry.command_above = GetMenuItemID(menu, position - 1);
+      entry.separator_above = (GetMenuState(menu, position - 1, MF_BYPOSITION) & MF_SEPARATOR) != 0;
+    }
+    return entry;
+  }
+  return std::nullopt;
+}
+
 // The system's list of programs started at log-in, as a flag the test may change behind the
 // clock's back.
 class FakeLoginStart final : public LoginStart {
@@ -267,17 +296,9 @@ TEST_F(ClockWindowTest, SystemMenuEndsItsOwnEntriesWithTheAboutEntry) {
          if (main == nullptr) {
            return false;
          }
-         HMENU menu = GetSystemMenu(main, FALSE);
-         const int count = GetMenuItemCount(menu);
-         for (int position = 0; position < count; ++position) {
-           if (GetMenuItemID(menu, position) != WindowMenu::kAbout) {
-             continue;
-           }
-           wchar_t text[64] = {};
-           GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
-           entry = text;
-           separator_before =
-               position > 0 && (GetMenuState(menu, position - 1, MF_BYPOSITION) & MF_SEPARATOR);
+         if (const auto about = FindSystemMenuEntry(main, WindowMenu::kAbout)) {
+           entry = about->text;
+           separator_before = about->separator_above;
          }
          return true;
        },
@@ -876,26 +897,8 @@ TEST_F(ClockWindowTest, WindowMenuSnoozeIsGreyedWhileSilentAndSnoozesTheRingingA
   Store(u"alarm_min", 59);
   Store(u"alarm_sec", 59);
   store_.Put(layout::kKeyPath, u"sound_file", StringValue(u"ring.mp3"));
-  struct Entry {
-    std::wstring text;
-    bool after_about = false;
-    bool greyed = false;
-  };
   const auto snooze_entry = [] {
-    Entry entry;
-    HMENU menu = GetSystemMenu(Main(), FALSE);
-    const int count = GetMenuItemCount(menu);
-    for (int position = 0; position < count; ++position) {
-      if (GetMenuItemID(menu, position) != WindowMenu::kSnooze) {
-        continue;
-      }
-      wchar_t text[64] = {};
-      GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
-      entry.text = text;
-      entry.after_about = position > 0 && GetMenuItemID(menu, position - 1) == WindowMenu::kAbout;
-      entry.greyed = (GetMenuState(menu, position, MF_BYPOSITION) & MF_GRAYED) != 0;
-    }
-    return entry;
+    return FindSystemMenuEntry(Main(), WindowMenu::kSnooze).value_or(SystemMenuEntry{});
   };
   const auto starts = [this] {
     return std::count(log_->calls.begin(), log_->calls.end(), "Start ring.mp3");
@@ -905,7 +908,7 @@ TEST_F(ClockWindowTest, WindowMenuSnoozeIsGreyedWhileSilentAndSnoozesTheRingingA
       return window_->tick_flags().ringing == ringing && snooze_entry().greyed == greyed;
     };
   };
-  Entry silent;
+  SystemMenuEntry silent;
   Run({DisplayShows(L"07:59:58"),
        [&] {
          silent = snooze_entry();
@@ -930,7 +933,7 @@ TEST_F(ClockWindowTest, WindowMenuSnoozeIsGreyedWhileSilentAndSnoozesTheRingingA
        },
        greyed_when(1, false), ClickIn(kCaption, IDC_STOP_SOUND), greyed_when(0, true), Exit()});
   EXPECT_EQ(silent.text, L"S&nooze 10 minutes");
-  EXPECT_TRUE(silent.after_about);
+  EXPECT_EQ(silent.command_above, WindowMenu::kAbout);
   EXPECT_TRUE(silent.greyed);
   EXPECT_EQ(starts(), 2) << "the snoozed ring, ten minutes on";
 }

@@ -129,6 +129,14 @@ class ClockWindowTest : public ::testing::Test {
   void Store(const char16_t* name, std::uint32_t value) {
     store_.Put(layout::kKeyPath, name, DwordValue(value));
   }
+  // The alarm on, on Mondays only (the clock's first day is one), at that second.
+  void StoreMondayAlarm(std::uint32_t hour, std::uint32_t minute, std::uint32_t second) {
+    Store(u"alarm_on", 1);
+    Store(u"Mo", 1);
+    Store(u"alarm_hour", hour);
+    Store(u"alarm_min", minute);
+    Store(u"alarm_sec", second);
+  }
 
   bool Logged(const std::string& call) const {
     return std::find(log_->calls.begin(), log_->calls.end(), call) != log_->calls.end();
@@ -652,11 +660,7 @@ TEST_F(ClockWindowTest, LaterStartBringsTheWindowBackOnlyWhenTheUserStartedIt) {
 }
 
 TEST_F(ClockWindowTest, RingingAlarmRestoresTheWindowAndStopSoundSilencesIt) {
-  Store(u"alarm_on", 1);
-  Store(u"Mo", 1);
-  Store(u"alarm_hour", 7);
-  Store(u"alarm_min", 59);
-  Store(u"alarm_sec", 59);
+  StoreMondayAlarm(7, 59, 59);
   store_.Put(layout::kKeyPath, u"sound_file", StringValue(u"ring.mp3"));
   bool restored = false;
   Run({DisplayShows(L"07:59:58"),
@@ -698,11 +702,7 @@ TEST_F(ClockWindowTest, FocusIsOnStopSoundWhileTheAlarmRingsAndGoesBackAfter) {
       {"snoozed", IDOK,
        [](HWND main) { PostMessageW(main, WM_SYSCOMMAND, WindowMenu::kSnooze, 0); }},
   };
-  Store(u"alarm_on", 1);
-  Store(u"Mo", 1);
-  Store(u"alarm_hour", 7);
-  Store(u"alarm_min", 59);
-  Store(u"alarm_sec", 59);
+  StoreMondayAlarm(7, 59, 59);
   store_.Put(layout::kKeyPath, u"sound_file", StringValue(u"ring.mp3"));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -851,11 +851,7 @@ TEST_F(ClockWindowTest, DisplayTooltipTellsTheNextRingAndTheSkipEntryNamesIt) {
 // empty room, but a balloon at the display that stays until the user comes back to the window.
 TEST_F(ClockWindowTest, UnansweredRingLeavesANoteInABalloonAndNoBox) {
   store_.Put(layout::kOptionsKeyPath, layout::kRingMinutes, DwordValue(1));
-  Store(u"alarm_on", 1);
-  Store(u"Mo", 1);
-  Store(u"alarm_hour", 7);
-  Store(u"alarm_min", 59);
-  Store(u"alarm_sec", 59);
+  StoreMondayAlarm(7, 59, 59);
   store_.Put(layout::kKeyPath, u"sound_file", StringValue(u"ring.mp3"));
   Tips after_ring;
   std::size_t dialogs = 0;
@@ -891,11 +887,7 @@ TEST_F(ClockWindowTest, UnansweredRingLeavesANoteInABalloonAndNoBox) {
 
 // The alarm at 07:59:59, snoozed from the window menu, rings again at 08:09:59.
 TEST_F(ClockWindowTest, WindowMenuSnoozeIsGreyedWhileSilentAndSnoozesTheRingingAlarm) {
-  Store(u"alarm_on", 1);
-  Store(u"Mo", 1);
-  Store(u"alarm_hour", 7);
-  Store(u"alarm_min", 59);
-  Store(u"alarm_sec", 59);
+  StoreMondayAlarm(7, 59, 59);
   store_.Put(layout::kKeyPath, u"sound_file", StringValue(u"ring.mp3"));
   const auto snooze_entry = [] {
     return FindSystemMenuEntry(Main(), WindowMenu::kSnooze).value_or(SystemMenuEntry{});
@@ -971,11 +963,7 @@ TEST_F(ClockWindowTest, WindowMenuStartAtLoginShowsTheSystemsListAndChangesIt) {
 
 TEST_F(ClockWindowTest, ClockGoesOnWhileTheSoundErrorIsShown) {
   log_->sound_starts = false;
-  Store(u"alarm_on", 1);
-  Store(u"Mo", 1);
-  Store(u"alarm_hour", 7);
-  Store(u"alarm_min", 59);
-  Store(u"alarm_sec", 59);
+  StoreMondayAlarm(7, 59, 59);
   std::wstring message;
   Run({DisplayShows(L"07:59:58"),
        [this] {
